@@ -1,0 +1,94 @@
+#include "common/strings.h"
+
+#include <algorithm>
+
+namespace copier {
+
+namespace {
+
+bool IsUpper(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDF);
+}
+
+bool IsLower(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 'a' && byte <= 'z') || byte >= 0xE0;
+}
+
+// Small and capital letters of both alphabets lie 32 apart.
+constexpr char kCaseDistance = 32;
+
+char UpperCase1251(char c) { return IsLower(c) ? static_cast<char>(c - kCaseDistance) : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerCase1251(x) == LowerCase1251(y);
+         });
+}
+
+}  // namespace
+
+char LowerCase1251(char c) { return IsUpper(c) ? static_cast<char>(c + kCaseDistance) : c; }
+
+std::string LowerCase1251(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = LowerCase1251(c);
+  return result;
+}
+
+std::string UpperCase1251(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = UpperCase1251(c);
+  return result;
+}
+
+bool HasUpperCase(std::string_view text) { return std::any_of(text.begin(), text.end(), IsUpper); }
+
+std::string TrimSpaces(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string ReplaceText(std::string_view text, std::string_view search, std::string_view replacement,
+                        bool exact) {
+  if (search.empty()) return std::string(text);
+  std::string result;
+  result.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::string_view piece = text.substr(at, search.size());
+    if (exact ? piece == search : EqualIgnoringCase(piece, search)) {
+      result += replacement;
+      at += search.size();
+    } else {
+      result += text[at++];
+    }
+  }
+  return result;
+}
+
+std::string RemoveText(std::string_view text, std::string_view search) {
+  return ReplaceText(text, search, "", false);
+}
+
+bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> items) {
+  return std::any_of(items.begin(), items.end(), [text](std::string_view item) {
+    return !item.empty() && text.find(item) != std::string_view::npos;
+  });
+}
+
+bool EqualsAny(std::string_view text, std::initializer_list<std::string_view> items) {
+  return std::find(items.begin(), items.end(), text) != items.end();
+}
+
+bool IntInList(std::int32_t value, std::initializer_list<std::int32_t> items) {
+  return std::find(items.begin(), items.end(), value) != items.end();
+}
+
+std::int32_t MaxOf(std::initializer_list<std::int32_t> items) { return std::max(items); }
+
+std::int32_t MinOf(std::initializer_list<std::int32_t> items) { return std::min(items); }
+
+}  // namespace copier

@@ -1,0 +1,71 @@
+#include "job/tag_line.h"
+
+#include <algorithm>
+
+#include "common/strings.h"
+
+namespace copier {
+
+namespace {
+
+char QuoteAt(std::string_view text, std::size_t at) {
+  return at < text.size() && (text[at] == '"' || text[at] == '\'') ? text[at] : ' ';
+}
+
+// An unquoted value, or a quoted one without its closing quote, ends before the tag's ">" or "/>".
+std::size_t ValueEnd(std::string_view text, char quote) {
+  const std::size_t closing = text.find(quote);
+  if (closing != std::string_view::npos) return closing;
+  return std::min({text.find('>'), text.find("/>"), text.size()});
+}
+
+}  // namespace
+
+std::size_t TagPosition(std::string_view line, std::string_view tag) {
+  const std::string folded_line = LowerCase1251(line);
+  const std::string opening = "<" + LowerCase1251(tag);
+  const std::size_t with_blank = folded_line.find(opening + " ");
+  const std::size_t with_close = folded_line.find(opening + ">");
+  const std::size_t first = std::min(with_blank, with_close);
+  return first == std::string::npos ? 0 : first + 1;
+}
+
+QuotedValue GetAttributeQuoted(std::string_view line, std::string_view tag, std::string_view attribute) {
+  QuotedValue result;
+  const std::size_t position = TagPosition(line, tag);
+  if (position == 0) return result;
+  const std::string wanted = LowerCase1251(attribute);
+  std::string_view rest = line.substr(position + tag.size());
+  while (true) {
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    const std::size_t equals = rest.find('=');
+    if (equals == std::string_view::npos) return result;
+    const bool matches = LowerCase1251(rest.substr(0, equals)) == wanted;
+    result.quote = QuoteAt(rest, equals + 1);
+    rest.remove_prefix(equals + 1 + (result.quote == ' ' ? 0 : 1));
+    if (matches) {
+      result.value = std::string(rest.substr(0, ValueEnd(rest, result.quote)));
+      return result;
+    }
+    const std::size_t closing = rest.find(result.quote);
+    if (closing == std::string_view::npos) return result;
+    rest.remove_prefix(closing + 1);
+    if (rest.empty()) return result;
+  }
+}
+
+std::string GetAttribute(std::string_view line, std::string_view tag, std::string_view attribute) {
+  return GetAttributeQuoted(line, tag, attribute).value;
+}
+
+std::string SetAttribute(std::string_view line, std::string_view tag, std::string_view attribute,
+                         std::string_view value) {
+  const QuotedValue current = GetAttributeQuoted(line, tag, attribute);
+  const std::string name = " " + std::string(attribute) + "=";
+  const std::string quote = current.quote == ' ' ? "" : std::string(1, current.quote);
+  const std::string old_text = name + quote + current.value + quote;
+  const std::string new_text = name + "\"" + std::string(value) + "\"";
+  return ReplaceText(line, old_text, new_text, false);
+}
+
+}  // namespace copier

@@ -1,0 +1,46 @@
+#include "platform/cp1251.h"
+
+namespace copier {
+
+std::string Cp1251FromUtf8(std::string_view utf8) {
+  std::string result;
+  result.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    result += cp1251_detail::ByteOf(cp1251_detail::DecodeUtf8(utf8, at));
+  }
+  return result;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string Utf8FromCp1251(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() * 2);
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x80) {
+      result += byte;
+    } else {
+      const char32_t code_point = cp1251_detail::kUpperHalf[value - 0x80u];
+      AppendUtf8(result, code_point == 0 ? char32_t{0xFFFD} : code_point);
+    }
+  }
+  return result;
+}
+
+}  // namespace copier

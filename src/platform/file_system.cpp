@@ -1,0 +1,190 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/cp1251.h"
+
+namespace copier {
+
+namespace {
+
+FileAttributes AttributeWord(const struct stat& status, std::string_view name) {
+  FileAttributes word = 0;
+  if (S_ISLNK(status.st_mode)) {
+    word = kAttributeReparsePoint | kAttributeArchive;
+  } else if (S_ISDIR(status.st_mode)) {
+    word = kAttributeDirectory;
+  } else if (S_ISREG(status.st_mode)) {
+    word = kAttributeArchive;
+  } else {
+    word = kAttributeDevice;
+  }
+  if ((status.st_mode & S_IWUSR) == 0) word |= kAttributeReadOnly;
+  if (!name.empty() && name.front() == '.') word |= kAttributeHidden;
+  return word;
+}
+
+std::string_view LastComponent(std::string_view os_path) {
+  while (os_path.size() > 1 && os_path.back() == '/') os_path.remove_suffix(1);
+  const auto slash = os_path.rfind('/');
+  return slash == std::string_view::npos ? os_path : os_path.substr(slash + 1);
+}
+
+bool IsWritableByOwner(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+}
+
+int OpenLocked(const std::string& os_path, int flags, int lock) {
+  const int descriptor = open(os_path.c_str(), flags | O_CLOEXEC, 0666);
+  if (descriptor < 0) return -1;
+  if (flock(descriptor, lock | LOCK_NB) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+std::optional<std::string> OsPath(std::string_view path) {
+  if (path.find(kUnspellable) != std::string_view::npos) return std::nullopt;
+  std::string os_path = Utf8FromCp1251(path);
+  for (char& c : os_path) {
+    if (c == '\\') c = '/';
+  }
+  return os_path;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask) {
+  const auto os_folder = OsPath(folder);
+  if (!os_folder) return std::nullopt;
+  DIR* directory = opendir(os_folder->empty() ? "." : os_folder->c_str());
+  if (directory == nullptr) return std::nullopt;
+  const std::string os_mask = Utf8FromCp1251(mask);
+  const bool all = mask == "*";
+  std::vector<FolderEntry> entries;
+  while (const dirent* item = readdir(directory)) {
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
+    struct stat status {};
+    if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    entries.push_back({Cp1251FromUtf8(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
+  }
+  closedir(directory);
+  return entries;
+}
+
+std::optional<FileAttributes> AttributesOf(std::string_view path) {
+  const auto os_path = OsPath(path);
+  if (!os_path) return std::nullopt;
+  struct stat status {};
+  if (lstat(os_path->c_str(), &status) != 0) return std::nullopt;
+  return AttributeWord(status, LastComponent(*os_path));
+}
+
+bool CreateFolder(std::string_view path) {
+  const auto os_path = OsPath(path);
+  return os_path && mkdir(os_path->c_str(), 0777) == 0;
+}
+
+bool RemoveFolder(std::string_view path) {
+  const auto os_path = OsPath(path);
+  return os_path && rmdir(os_path->c_str()) == 0;
+}
+
+bool ChangeFolder(std::string_view path) {
+  const auto os_path = OsPath(path);
+  return os_path && chdir(os_path->c_str()) == 0;
+}
+
+bool DeleteFile(std::string_view path) {
+  const auto os_path = OsPath(path);
+  if (!os_path) return false;
+  struct stat status {};
+  if (lstat(os_path->c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  if (!S_ISLNK(status.st_mode) && (status.st_mode & S_IWUSR) == 0) return false;
+  return unlink(os_path->c_str()) == 0;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  const auto os_from = OsPath(from);
+  const auto os_to = OsPath(to);
+  return os_from && os_to && rename(os_from->c_str(), os_to->c_str()) == 0;
+}
+
+File::File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+File File::OpenForReading(std::string_view path) {
+  const auto os_path = OsPath(path);
+  if (!os_path) return File();
+  return File(OpenLocked(*os_path, O_RDONLY, LOCK_SH));
+}
+
+File File::CreateExclusive(std::string_view path) {
+  const auto os_path = OsPath(path);
+  if (!os_path) return File();
+  File file(OpenLocked(*os_path, O_WRONLY | O_CREAT, LOCK_EX));
+  if (!file.IsOpen() || !IsWritableByOwner(file.descriptor_) || ftruncate(file.descriptor_, 0) != 0) {
+    return File();
+  }
+  return file;
+}
+
+File File::HoldExclusive(std::string_view path) {
+  const auto os_path = OsPath(path);
+  if (!os_path) return File();
+  return File(OpenLocked(*os_path, O_RDONLY, LOCK_EX));
+}
+
+std::int64_t File::Read(std::span<char> buffer) {
+  while (true) {
+    const ssize_t count = read(descriptor_, buffer.data(), buffer.size());
+    if (count >= 0 || errno != EINTR) return count;
+  }
+}
+
+std::int64_t File::Write(std::span<const char> bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(descriptor_, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    written += static_cast<std::size_t>(count);
+  }
+  return static_cast<std::int64_t>(written);
+}
+
+bool File::Seek(std::int64_t position) { return lseek(descriptor_, position, SEEK_SET) >= 0; }
+
+bool File::SeekForward(std::int64_t distance) { return lseek(descriptor_, distance, SEEK_CUR) >= 0; }
+
+bool File::Flush() { return fsync(descriptor_) == 0; }
+
+bool File::Close() {
+  if (descriptor_ < 0) return true;
+  // Never retry close on EINTR: the descriptor is gone either way.
+  const bool closed = close(std::exchange(descriptor_, -1)) == 0;
+  return closed;
+}
+
+}  // namespace copier

@@ -1,0 +1,83 @@
+// Files and folders as the engine sees them: Windows-1251 paths with "\" separators and Windows attribute
+// words, mapped onto the POSIX calls of this system.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace copier {
+
+using FileAttributes = std::uint32_t;
+
+inline constexpr FileAttributes kAttributeReadOnly = 0x1;
+inline constexpr FileAttributes kAttributeHidden = 0x2;
+inline constexpr FileAttributes kAttributeDirectory = 0x10;
+inline constexpr FileAttributes kAttributeArchive = 0x20;
+inline constexpr FileAttributes kAttributeDevice = 0x40;
+inline constexpr FileAttributes kAttributeReparsePoint = 0x400;
+
+struct FolderEntry {
+  std::string name;  // Windows-1251; characters it cannot spell are kUnspellable
+  std::int64_t size = 0;
+  FileAttributes attributes = 0;
+};
+
+// The operating system's form of an engine path, or nothing when the path names what no real file can be
+// (it holds kUnspellable).
+std::optional<std::string> OsPath(std::string_view path);
+
+// The entries of a folder whose names match `mask` ("*" for all), without "." and "..", in the order the
+// file system gives them; nothing when the folder cannot be read.
+std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask);
+
+// The attribute word of the entry a path names itself (a symbolic link is not followed).
+std::optional<FileAttributes> AttributesOf(std::string_view path);
+
+bool CreateFolder(std::string_view path);
+bool RemoveFolder(std::string_view path);  // only an empty folder
+bool ChangeFolder(std::string_view path);
+// A read-only file is protected from deletion, as its attribute word promises.
+bool DeleteFile(std::string_view path);
+bool RenameFile(std::string_view from, std::string_view to);
+
+// An open file with the sharing the engine relies on, enforced with advisory locks so that two running
+// copies of the program honour each other: readers share a file, a writer holds it alone.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File();
+
+  // Opens for reading; fails while another holds the file exclusively.
+  static File OpenForReading(std::string_view path);
+  // Creates the file, or empties an existing one, for writing; fails while anyone else holds it open, or
+  // when the existing file is read-only. Nothing is emptied when the create fails.
+  static File CreateExclusive(std::string_view path);
+  // Holds an existing file exclusively without changing it; fails while anyone else holds it open.
+  static File HoldExclusive(std::string_view path);
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  // Bytes read, 0 at the end of the file, -1 on a read error.
+  std::int64_t Read(std::span<char> buffer);
+  // Bytes written: fewer than given only when the write failed.
+  std::int64_t Write(std::span<const char> bytes);
+  bool Seek(std::int64_t position);
+  bool SeekForward(std::int64_t distance);
+  // Makes what was written durable before the file is put in place of another.
+  bool Flush();
+  // Reports the errors a delayed write can leave for the close.
+  bool Close();
+
+ private:
+  explicit File(int descriptor) : descriptor_(descriptor) {}
+  int descriptor_ = -1;
+};
+
+}  // namespace copier

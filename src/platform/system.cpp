@@ -1,0 +1,122 @@
+#include "platform/system.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <random>
+#include <thread>
+
+#include "platform/cp1251.h"
+
+namespace copier {
+
+namespace {
+
+std::string& ProgramFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+
+std::minstd_rand& Generator() {
+  static std::minstd_rand generator;
+  return generator;
+}
+
+std::string RunningExecutable() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// Days from 1970-01-01 to a civil date (Howard Hinnant's algorithm), in the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto year_of_era = year - era * 400;
+  const int shifted_month = month + (month > 2 ? -3 : 9);
+  const auto day_of_year = (153 * shifted_month + 2) / 5 + day - 1;
+  const auto day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+void CivilFromDays(std::int64_t days, CalendarTime& time) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto day_of_era = days - era * 146097;
+  const auto year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const auto day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const auto shifted_month = (5 * day_of_year + 2) / 153;
+  time.day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+  time.month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+  time.year = static_cast<int>(year_of_era + era * 400 + (time.month <= 2));
+}
+
+constexpr std::int64_t kUnixEpochInDays = 25569;  // 1970-01-01 counted from 1899-12-30
+
+}  // namespace
+
+std::string ProgramFilePath() {
+  const std::string executable = Cp1251FromUtf8(RunningExecutable());
+  const std::string& folder = ProgramFolderOverride();
+  if (folder.empty()) return executable;
+  return folder + "\\" + executable.substr(executable.find_last_of('/') + 1);
+}
+
+void SetProgramFolder(std::string_view folder) { ProgramFolderOverride() = folder; }
+
+DateTime Now() {
+  const auto now = std::chrono::system_clock::now();
+  const auto since_epoch = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch());
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const double local_seconds =
+      static_cast<double>(since_epoch.count()) / 1e6 + static_cast<double>(local.tm_gmtoff);
+  return local_seconds / kSecondsPerDay + kUnixEpochInDays;
+}
+
+DateTime FromCalendar(const CalendarTime& time) {
+  const auto days = DaysFromCivil(time.year, time.month, time.day) + kUnixEpochInDays;
+  const double seconds = time.hour * 3600.0 + time.minute * 60.0 + time.second + time.millisecond / 1000.0;
+  return static_cast<double>(days) + seconds / kSecondsPerDay;
+}
+
+CalendarTime ToCalendar(DateTime time) {
+  // Round to the millisecond first, so that 23:59:59.9996 becomes the next day rather than 23:59:60.
+  const auto milliseconds = static_cast<std::int64_t>(std::llround(time * kSecondsPerDay * 1000.0));
+  constexpr std::int64_t kPerDay = 86400000;
+  std::int64_t days = milliseconds / kPerDay;
+  std::int64_t of_day = milliseconds % kPerDay;
+  if (of_day < 0) {
+    of_day += kPerDay;
+    --days;
+  }
+  CalendarTime result;
+  CivilFromDays(days - kUnixEpochInDays, result);
+  result.hour = static_cast<int>(of_day / 3600000);
+  result.minute = static_cast<int>(of_day / 60000 % 60);
+  result.second = static_cast<int>(of_day / 1000 % 60);
+  result.millisecond = static_cast<int>(of_day % 1000);
+  return result;
+}
+
+void SleepMilliseconds(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SeedRandom(std::uint32_t seed) { Generator().seed(seed); }
+
+void SeedRandomFromClock() {
+  SeedRandom(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+int RandomBelow(int limit) {
+  if (limit <= 1) return 0;
+  return std::uniform_int_distribution<int>(0, limit - 1)(Generator());
+}
+
+}  // namespace copier

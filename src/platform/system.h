@@ -1,0 +1,37 @@
+// Services of the operating system besides files: the program's own path, the clock, sleeping and random
+// numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace copier {
+
+// The full path of the running program file (Windows-1251). With a program folder set by
+// SetProgramFolder, the file is taken to lie in that folder instead, so that the settings, the fault log
+// and results files go there.
+std::string ProgramFilePath();
+void SetProgramFolder(std::string_view folder);
+
+// A local date-time: days since 1899-12-30 00:00, the fraction being the time of day.
+using DateTime = double;
+inline constexpr double kSecondsPerDay = 86400.0;
+
+struct CalendarTime {
+  int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+DateTime Now();
+DateTime FromCalendar(const CalendarTime& time);
+CalendarTime ToCalendar(DateTime time);
+
+void SleepMilliseconds(int milliseconds);
+
+// A seeded generator shared by the whole program, like the runtime's own.
+void SeedRandom(std::uint32_t seed);
+void SeedRandomFromClock();
+// A uniform whole number from 0 to limit - 1.
+int RandomBelow(int limit);
+
+}  // namespace copier

@@ -1,0 +1,128 @@
+#include "common/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/cp1251.h"
+#include "platform/system.h"
+#include "support/temp_folder.h"
+
+namespace copier {
+namespace {
+
+using test::TempFolder;
+
+TEST(Paths, SplitFolderAndName) {
+  const struct {
+    std::string_view path, folder, base, extension, file_name;
+  } cases[] = {
+      {"C:\\a\\b.txt", "C:\\a", "b", "txt", "b.txt"},
+      {"C:\\b.txt", "C:", "b", "txt", "b.txt"},
+      {"C:\\a\\readme", "C:\\a", "readme", "", "readme"},
+      {"C:\\a\\name.", "C:\\a", "name", "", "name"},
+      {"C:\\a\\.cfg", "C:\\a", "", "cfg", ".cfg"},
+      {"abc..", "", "abc.", "", "abc"},
+      {"bare", "", "bare", "", "bare"},
+      {"C:\\a.b\\c", "C:\\a.b", "c", "", "c"},
+      {"/home/u/Фото.jpg"_cpv, "/home/u", "Фото"_cpv, "jpg", "Фото.jpg"_cpv},
+      {"\\x.txt", "", "x", "txt", "x.txt"},
+  };
+  for (const auto& c : cases) {
+    const PathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.folder, c.folder) << c.path;
+    EXPECT_EQ(parts.base_name, c.base) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
+    EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
+    EXPECT_EQ(FileNamePart(c.path), c.file_name) << c.path;
+  }
+}
+
+TEST(Paths, IsFileAndIsFolderOnRealEntries) {
+  TempFolder temp;
+  temp.WriteFile("b.txt", "x");
+  temp.WriteFile("Фото.jpg"_cpv, "x");
+  temp.MakeFolder("sub");
+  std::filesystem::create_symlink(temp.OsChild("b.txt"), temp.OsChild("link"));
+
+  EXPECT_TRUE(IsFile(temp.Child("b.txt")));
+  EXPECT_EQ(std::filesystem::current_path(), temp.OsChild("")) << "the tested folder becomes current";
+  EXPECT_TRUE(IsFile(temp.Child("Фото.jpg"_cpv)));
+  EXPECT_FALSE(IsFile(temp.Child("B.TXT"))) << "names compare exactly on this system";
+  EXPECT_FALSE(IsFile(temp.Child("sub")));
+  EXPECT_FALSE(IsFile(temp.Child("link"))) << "a symbolic link is not a file for the program";
+  EXPECT_FALSE(IsFile(temp.Child("*.txt")));
+  EXPECT_FALSE(IsFile(temp.Child("missing\\b.txt")));
+
+  EXPECT_TRUE(IsFolder(temp.Child("sub")));
+  EXPECT_EQ(std::filesystem::current_path(), temp.OsChild("sub"));
+  EXPECT_FALSE(IsFolder(temp.Child("b.txt")));
+  EXPECT_FALSE(IsFolder(temp.Child("missing")));
+}
+
+TEST(Paths, AttributeSetsDecideWhatCounts) {
+  EXPECT_TRUE(InFileAttributeSets(0x20));
+  EXPECT_TRUE(InFileAttributeSets(0x2822));
+  EXPECT_FALSE(InFileAttributeSets(0x4020)) << "archive and encrypted";
+  EXPECT_FALSE(InFileAttributeSets(0x420)) << "a reparse point";
+  EXPECT_FALSE(InFileAttributeSets(0x10));
+  EXPECT_TRUE(InFolderAttributeSets(0x12));
+  EXPECT_FALSE(InFolderAttributeSets(0x17)) << "read-only, hidden and system at once";
+}
+
+TEST(Paths, CreateFolderPathMakesEveryMissingLevel) {
+  TempFolder temp;
+  temp.MakeFolder("x");
+  const std::string deep = temp.Child("x\\y\\z");
+  EXPECT_TRUE(CreateFolderPath(deep));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("x\\y\\z")));
+  EXPECT_FALSE(CreateFolderPath(deep)) << "an existing folder was not created by this call";
+  EXPECT_TRUE(CreateFolderPath(temp.Child("p/q\\r")));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("p/q/r")));
+}
+
+class ProgramFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetProgramFolder("C:\\Prog\\Bin"); }
+  void TearDown() override { SetProgramFolder(""); }
+};
+
+TEST_F(ProgramFolderTest, ExpandDotPath) {
+  EXPECT_EQ(ProgramFolder(), "C:\\Prog\\Bin");
+  const struct {
+    std::string_view path, expected;
+  } cases[] = {
+      {"", ""},
+      {".\\Data\\", "C:\\Prog\\Bin\\Data"},
+      {"..\\Data", "C:\\Prog\\Data"},
+      {"..\\..\\x", "C:\\x"},
+      {".\\..\\x", "C:\\Prog\\x"},
+      {".", "C:\\Prog\\Bin"},  // a dot segment alone is the base itself
+      {"..", "C:\\Prog"},
+      {"..\\", "C:\\Prog"},
+      {".\\", "C:\\Prog\\Bin"},
+      {"./Logs", "C:\\Prog\\Bin\\Logs"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandDotPath(c.path), c.expected) << c.path;
+}
+
+TEST(Paths, ResolveDrivePath) {
+  TempFolder temp;
+  SetProgramFolder(temp.Path());
+  temp.MakeFolder("Media");
+  temp.WriteFile("Media\\notify.wav", "RIFF");
+  EXPECT_EQ(ResolveDrivePath(".\\Media\\notify.wav"), temp.Child("Media\\notify.wav"));
+  EXPECT_EQ(ResolveDrivePath("\\Media\\notify.wav"), temp.Child("Media\\notify.wav"));
+  // Drive letters do not exist here, so every letter is tried once and the input comes back.
+  EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\Media\\notify.wav"), "?:\\WINDOWS\\Media\\notify.wav");
+  EXPECT_EQ(ResolveDrivePath("relative.wav"), "relative.wav");
+  // Relative to the current folder, drive "C:" is an ordinary folder name on this system.
+  temp.MakeFolder("E:\\WINDOWS");
+  temp.WriteFile("E:\\WINDOWS\\ding.wav", "RIFF");
+  ASSERT_TRUE(IsFolder(temp.Path()));
+  EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\ding.wav"), "E:\\WINDOWS\\ding.wav");
+  SetProgramFolder("");
+}
+
+}  // namespace
+}  // namespace copier

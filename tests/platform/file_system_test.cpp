@@ -1,0 +1,165 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "platform/cp1251.h"
+#include "platform/system.h"
+#include "support/temp_folder.h"
+
+namespace copier {
+namespace {
+
+using test::TempFolder;
+
+const FolderEntry* Find(const std::vector<FolderEntry>& entries, std::string_view name) {
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
+  return found == entries.end() ? nullptr : &*found;
+}
+
+TEST(ListFolder, GivesWindowsAttributeWordsAndFullSizes) {
+  TempFolder temp;
+  temp.WriteFile("Отчёт.txt"_cpv, "12345");
+  temp.WriteFile(".hidden", "");
+  temp.WriteFile("locked", "");
+  std::filesystem::permissions(temp.OsChild("locked"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  temp.MakeFolder("Папка"_cpv);
+  temp.MakeFolder(".config");
+  std::filesystem::create_symlink(temp.OsChild("Отчёт.txt"_cpv), temp.OsChild("link"));
+  ASSERT_EQ(mkfifo(temp.OsChild("pipe").c_str(), 0600), 0);
+  temp.WriteFile("big", "");
+  std::filesystem::resize_file(temp.OsChild("big"), 5'000'000'000);
+
+  const auto entries = ListFolder(temp.Path(), "*");
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(entries->size(), 8u) << "no '.' or '..'";
+  const struct {
+    std::string_view name;
+    FileAttributes attributes;
+  } expected[] = {{"Отчёт.txt"_cpv, 0x20}, {".hidden", 0x22}, {"locked", 0x21}, {"Папка"_cpv, 0x10},
+                  {".config", 0x12},      {"link", 0x420},   {"pipe", 0x40},   {"big", 0x20}};
+  for (const auto& [name, attributes] : expected) {
+    const FolderEntry* entry = Find(*entries, name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->attributes, attributes) << name;
+  }
+  EXPECT_EQ(Find(*entries, "Отчёт.txt"_cpv)->size, 5);
+  EXPECT_EQ(Find(*entries, "big")->size, 5'000'000'000);
+}
+
+TEST(ListFolder, FiltersByMaskAndFailsOnMissingFolder) {
+  TempFolder temp;
+  temp.WriteFile("a.txt", "");
+  temp.WriteFile("b.doc", "");
+  const auto entries = ListFolder(temp.Path(), "*.txt");
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front().name, "a.txt");
+  EXPECT_FALSE(ListFolder(temp.Child("missing"), "*"));
+}
+
+TEST(ListFolder, NamesTheCodePageCannotSpellAreListedButNeverOpened) {
+  TempFolder temp;
+  const std::filesystem::path os_name = temp.OsChild("") / "日本.txt";
+  { std::ofstream(os_name) << "x"; }
+  const auto entries = ListFolder(temp.Path(), "*");
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 1u);
+  const std::string name = entries->front().name;
+  EXPECT_EQ(name, "\x98\x98.txt");
+  EXPECT_FALSE(File::OpenForReading(temp.Child(name)).IsOpen());
+  EXPECT_FALSE(DeleteFile(temp.Child(name)));
+  EXPECT_TRUE(std::filesystem::exists(os_name));
+}
+
+TEST(File, ReadersShareAndAWriterHoldsAlone) {
+  TempFolder temp;
+  temp.WriteFile("f", "old content");
+  const std::string path = temp.Child("f");
+  {
+    File reader = File::OpenForReading(path);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_TRUE(File::OpenForReading(path).IsOpen());
+    EXPECT_FALSE(File::CreateExclusive(path).IsOpen());
+    EXPECT_FALSE(File::HoldExclusive(path).IsOpen());
+  }
+  EXPECT_EQ(temp.ReadFile("f"), "old content") << "a refused create must not empty the file";
+  File writer = File::CreateExclusive(path);
+  ASSERT_TRUE(writer.IsOpen());
+  EXPECT_FALSE(File::OpenForReading(path).IsOpen());
+  const std::string_view text = "new";
+  EXPECT_EQ(writer.Write(std::span(text.data(), text.size())), 3);
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(temp.ReadFile("f"), "new");
+}
+
+TEST(File, ReadsSeeksAndProtectsReadOnlyFiles) {
+  TempFolder temp;
+  temp.WriteFile("f", "0123456789");
+  File file = File::OpenForReading(temp.Child("f"));
+  char buffer[4];
+  ASSERT_TRUE(file.Seek(2));
+  ASSERT_TRUE(file.SeekForward(3));
+  EXPECT_EQ(file.Read(buffer), 4);
+  EXPECT_EQ(std::string_view(buffer, 4), "5678");
+  EXPECT_EQ(file.Read(buffer), 1);
+  EXPECT_EQ(file.Read(buffer), 0);
+
+  std::filesystem::permissions(temp.OsChild("f"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_FALSE(File::CreateExclusive(temp.Child("f")).IsOpen());
+  EXPECT_FALSE(DeleteFile(temp.Child("f")));
+  EXPECT_EQ(temp.ReadFile("f"), "0123456789");
+}
+
+TEST(Folders, CreateEnterRemove) {
+  TempFolder temp;
+  const std::string folder = temp.Child("Новая"_cpv);
+  EXPECT_TRUE(CreateFolder(folder));
+  EXPECT_FALSE(CreateFolder(folder));
+  EXPECT_TRUE(ChangeFolder(folder));
+  EXPECT_EQ(std::filesystem::current_path(), temp.OsChild("Новая"_cpv));
+  temp.WriteFile("Новая\\x"_cpv, "");
+  EXPECT_FALSE(RemoveFolder(folder)) << "only an empty folder goes";
+  EXPECT_TRUE(DeleteFile(temp.Child("Новая\\x"_cpv)));
+  EXPECT_TRUE(RemoveFolder(folder));
+  EXPECT_FALSE(ChangeFolder(folder));
+}
+
+TEST(System, CalendarConversionsAndClock) {
+  EXPECT_DOUBLE_EQ(FromCalendar({1899, 12, 30}), 0.0);
+  EXPECT_DOUBLE_EQ(FromCalendar({2010, 1, 1, 0, 1, 0}), 40179.0 + 60.0 / 86400.0);
+  const CalendarTime t = ToCalendar(FromCalendar({2024, 2, 29, 23, 59, 58, 500}));
+  EXPECT_EQ(std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond),
+            std::make_tuple(2024, 2, 29, 23, 59, 58, 500));
+  const DateTime before = Now();
+  SleepMilliseconds(20);
+  const double elapsed_ms = (Now() - before) * kSecondsPerDay * 1000;
+  EXPECT_GE(elapsed_ms, 15);
+  EXPECT_LT(elapsed_ms, 2000);
+}
+
+TEST(System, ProgramFolderCanBeNamed) {
+  EXPECT_NE(ProgramFilePath().find("platform_tests"), std::string::npos);
+  SetProgramFolder("/tmp/elsewhere");
+  EXPECT_EQ(ProgramFilePath(), "/tmp/elsewhere\\platform_tests");
+  SetProgramFolder("");
+}
+
+TEST(System, SeededRandomStaysInRangeAndRepeats) {
+  SeedRandom(7);
+  std::vector<int> first;
+  for (int i = 0; i < 100; ++i) first.push_back(RandomBelow(10));
+  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](int v) { return v >= 0 && v < 10; }));
+  SeedRandom(7);
+  for (int v : first) EXPECT_EQ(RandomBelow(10), v);
+}
+
+}  // namespace
+}  // namespace copier
