@@ -1,0 +1,91 @@
+// The engine's shared state: one object that the main window (or the terminal front end) owns for the
+// program's lifetime and every engine procedure receives by reference. A test builds a fresh one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/text_file.h"
+#include "engine/operation_log.h"
+#include "engine/window_ops.h"
+#include "job/job_list.h"
+#include "job/questions.h"
+#include "platform/file_system.h"
+#include "platform/system.h"
+
+namespace copier {
+
+enum class RunStateValue {
+  Empty,    // no operation has run since the program started
+  Process,  // an operation runs
+  Cancel,   // the user asked the running operation to stop
+  Stop,     // the last operation has ended
+};
+
+// Counts and times of one operation, behind the status lines.
+struct OperationCounters {
+  std::int32_t FilesTotal = 0;     // file lines in the job list
+  std::int64_t BytesTotal = 0;     // their sizes
+  std::int32_t FilesSkipped = 0;   // file lines the operation will not process
+  std::int64_t BytesSkipped = 0;
+  std::int32_t FilesDone = 0;      // files completed
+  std::int64_t BytesDone = 0;      // bytes read or bridged from source files
+  std::int64_t FileBytesDone = 0;  // of the current file
+  std::int64_t IntervalBytes = 0;  // since IntervalStart
+  std::int32_t IntervalFiles = 0;
+  DateTime StartTime = 0;          // when the transfer began
+  DateTime IntervalStart = 0;      // the last current-speed sample
+};
+
+struct DriverState {
+  RunStateValue RunState = RunStateValue::Empty;
+  int Stage = 0;  // 1 scan, 2 classify, 3 review, 4 totals, 5 transfer, 10 finish
+  // In stage 2 the marking pass; in stage 5 "файл в первую очередь" for the priority pass, "" for the main.
+  std::string CurrentPass;
+  LineIndex CurrentLineIndex = 0;
+  std::string CurrentSourceFolder;
+  std::string CurrentDestinationFolder;
+  std::string ResultsFilePath;
+  std::vector<char> TransferBuffer;  // ChunkSize bytes from stage 3 to the finish
+  bool CloseRequested = false;
+  // The run's values, read from the options when the operation starts.
+  std::int64_t ChunkSize = 65536;
+  double MinSizeMB = 0;
+  double MaxSizeMB = 2000;
+};
+
+struct TransferState {
+  std::string CurrentSourcePath;
+  std::string CurrentTargetPath;
+  File SourceHandle;
+  File TargetHandle;
+};
+
+// Created empty at every tick and handed to what the tick calls.
+struct TickContext {
+  DateTime TickStart = 0;  // where the scan's notice refresh and the transfer's time slice count from
+  std::unique_ptr<Notice> ScanNotice;
+  // The scan of one source block: the lines the block held before the scan, where new lines go, and the
+  // folder being scanned relative to the block's source folder.
+  LineIndex BlockFirstLine = 0;
+  LineIndex BlockEnd = 0;
+  LineIndex InsertAt = 0;
+  std::string RelativeFolder;
+};
+
+struct EngineState {
+  LineList JobList;
+  LineSizeList LineSizes;
+  DriverState Driver;
+  TransferState Transfer;
+  OperationCounters Counters;
+  ReadErrorPolicy ReadErrors;
+  QuestionList Questions;
+  OperationLog Log;
+  LineList ErrorList;
+  LineList SettingsLines;
+};
+
+}  // namespace copier

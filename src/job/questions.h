@@ -1,0 +1,35 @@
+// Questions of a job file and the placeholders they answer in folder paths, such as "<Диск>\Фото".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp1251.h"
+
+namespace copier {
+
+inline constexpr std::string_view kWordingAttribute = "формулировка"_cpv;
+inline constexpr std::string_view kAnswerAttribute = "ответ"_cpv;
+
+// The wordings asked so far, each once, and their answers; entry i of one belongs to entry i of the other.
+struct QuestionList {
+  std::vector<std::string> QuestionNames;
+  std::vector<std::string> QuestionAnswers;
+};
+
+// Asks the user for a value: given the prompt and the initial text, returns the typed text without
+// leading and trailing blanks, or "" after a cancel.
+using AskValueFunction = std::function<std::string(std::string_view prompt, std::string_view initial)>;
+
+// Asks the question of a question line unless its wording was asked already; an empty answer takes the
+// line's default.
+void AskQuestion(QuestionList& questions, std::string_view line, const AskValueFunction& ask_value);
+
+// Tidies a folder path (trailing "\", a leading "." against the program's folder, stray colons) and
+// puts the answers in place of the placeholders. Substitution always ends: each wording is substituted at
+// most once per path.
+std::string NormalisePath(const QuestionList& questions, std::string_view path);
+
+}  // namespace copier
