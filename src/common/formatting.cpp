@@ -12,9 +12,13 @@ namespace copier {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-bool StartsNegative(std::string_view text) { return text.size() >= 2 && text.front() == '-'; }
+bool StartsNegative(std::string_view text) {
+  return text.size() >= 2 && text.front() == '-';
+}
 
 std::string WithDecimalComma(std::string text) {
   std::replace(text.begin(), text.end(), '.', ',');
@@ -28,7 +32,9 @@ std::string ToChars(double value, std::chars_format format, int precision) {
   return WithDecimalComma(std::string(buffer, end));
 }
 
-std::string TwoDigits(int value) { return ZeroPadded(value, 2); }
+std::string TwoDigits(int value) {
+  return ZeroPadded(value, 2);
+}
 
 }  // namespace
 
@@ -40,7 +46,9 @@ SizeWithUnit SizeInUnits(std::int64_t bytes) {
   return {value, "байт"_cpv};
 }
 
-double BytesToMegabytes(std::int64_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
+double BytesToMegabytes(std::int64_t bytes) {
+  return static_cast<double>(bytes) / 1048576.0;
+}
 
 double ParseDecimal(std::string_view text) {
   std::string kept;
@@ -72,7 +80,9 @@ std::string FormatFixed(double value, int decimals) {
   return ToChars(value, std::chars_format::fixed, decimals);
 }
 
-std::string FormatGeneral(double value) { return ToChars(value, std::chars_format::general, 6); }
+std::string FormatGeneral(double value) {
+  return ToChars(value, std::chars_format::general, 6);
+}
 
 std::string DateTimeText(DateTime time) {
   const CalendarTime t = ToCalendar(time);
@@ -80,7 +90,9 @@ std::string DateTimeText(DateTime time) {
          ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
 }
 
-std::string NowText() { return DateTimeText(Now()); }
+std::string NowText() {
+  return DateTimeText(Now());
+}
 
 std::string PercentText(int width, double percent) {
   const auto whole_part_length = static_cast<int>(FormatFixed(std::trunc(percent), 0).size());

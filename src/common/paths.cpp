@@ -11,17 +11,21 @@ namespace copier {
 namespace {
 
 constexpr std::array<FileAttributes, 38> kFileAttributeSets = {
-    0x1,   0x2,   0x3,   0x4,   0x5,   0x6,   0x7,   0x20,  0x21,  0x22,  0x23,  0x24,  0x25,
-    0x26,  0x27,  0x80,  0x120, 0x121, 0x122, 0x800, 0x820, 0x821, 0x822, 0x823, 0x824, 0x825,
+    0x1,   0x2,    0x3,    0x4,    0x5,    0x6,    0x7,    0x20,   0x21,   0x22,   0x23,   0x24,  0x25,
+    0x26,  0x27,   0x80,   0x120,  0x121,  0x122,  0x800,  0x820,  0x821,  0x822,  0x823,  0x824, 0x825,
     0x826, 0x2006, 0x2020, 0x2021, 0x2022, 0x2023, 0x2024, 0x2025, 0x2026, 0x2820, 0x2821, 0x2822};
 
 constexpr std::array<FileAttributes, 26> kFolderAttributeSets = {
-    0x10,  0x11,  0x12,  0x13,  0x14,   0x15,   0x16,   0x30,   0x31,   0x32,   0x810,  0x811,  0x812,
+    0x10,  0x11,  0x12,  0x13,  0x14,  0x15,   0x16,   0x30,   0x31,   0x32,   0x810,  0x811,  0x812,
     0x813, 0x814, 0x815, 0x816, 0x817, 0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016, 0x2810};
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
-std::size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/"); }
+std::size_t LastSeparator(std::string_view path) {
+  return path.find_last_of("\\/");
+}
 
 }  // namespace
 
@@ -43,7 +47,9 @@ bool IsFile(std::string_view path) {
   return attributes && InFileAttributeSets(*attributes);
 }
 
-bool IsFolder(std::string_view path) { return ChangeFolder(path); }
+bool IsFolder(std::string_view path) {
+  return ChangeFolder(path);
+}
 
 bool CreateFolderPath(std::string_view path) {
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -64,18 +70,23 @@ PathParts SplitPath(std::string_view path) {
   return parts;
 }
 
-std::string FolderPart(std::string_view path) { return SplitPath(path).folder; }
+std::string FolderPart(std::string_view path) {
+  return SplitPath(path).folder;
+}
 
 std::string FileNamePart(std::string_view path) {
   const PathParts parts = SplitPath(path);
   std::string name = parts.base_name + "." + parts.extension;
   if (parts.extension.empty()) {
-    while (!name.empty() && name.back() == '.') name.pop_back();
+    while (!name.empty() && name.back() == '.')
+      name.pop_back();
   }
   return name;
 }
 
-std::string ProgramFolder() { return FolderPart(ProgramFilePath()); }
+std::string ProgramFolder() {
+  return FolderPart(ProgramFilePath());
+}
 
 std::string ExpandDotPath(std::string_view path) {
   if (path.empty()) return {};

@@ -19,7 +19,9 @@ bool IsLower(char c) {
 // Small and capital letters of both alphabets lie 32 apart.
 constexpr char kCaseDistance = 32;
 
-char UpperCase1251(char c) { return IsLower(c) ? static_cast<char>(c - kCaseDistance) : c; }
+char UpperCase1251(char c) {
+  return IsLower(c) ? static_cast<char>(c - kCaseDistance) : c;
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -29,21 +31,27 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-char LowerCase1251(char c) { return IsUpper(c) ? static_cast<char>(c + kCaseDistance) : c; }
+char LowerCase1251(char c) {
+  return IsUpper(c) ? static_cast<char>(c + kCaseDistance) : c;
+}
 
 std::string LowerCase1251(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = LowerCase1251(c);
+  for (char& c : result)
+    c = LowerCase1251(c);
   return result;
 }
 
 std::string UpperCase1251(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = UpperCase1251(c);
+  for (char& c : result)
+    c = UpperCase1251(c);
   return result;
 }
 
-bool HasUpperCase(std::string_view text) { return std::any_of(text.begin(), text.end(), IsUpper); }
+bool HasUpperCase(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), IsUpper);
+}
 
 std::string TrimSpaces(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -87,8 +95,12 @@ bool IntInList(std::int32_t value, std::initializer_list<std::int32_t> items) {
   return std::find(items.begin(), items.end(), value) != items.end();
 }
 
-std::int32_t MaxOf(std::initializer_list<std::int32_t> items) { return std::max(items); }
+std::int32_t MaxOf(std::initializer_list<std::int32_t> items) {
+  return std::max(items);
+}
 
-std::int32_t MinOf(std::initializer_list<std::int32_t> items) { return std::min(items); }
+std::int32_t MinOf(std::initializer_list<std::int32_t> items) {
+  return std::min(items);
+}
 
 }  // namespace copier

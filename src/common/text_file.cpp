@@ -11,7 +11,9 @@ namespace copier {
 
 namespace {
 
-void WaitBeforeNextAttempt() { SleepMilliseconds(RandomBelow(10)); }
+void WaitBeforeNextAttempt() {
+  SleepMilliseconds(RandomBelow(10));
+}
 
 LineList SplitLines(std::string_view text) {
   LineList lines;
@@ -45,7 +47,9 @@ bool WriteWhole(File& file, std::string_view text) {
 }
 
 // The new content goes to a file beside the target, which replaces the target only when it is complete.
-std::string SavingPath(std::string_view path) { return std::string(path) + ".~tmp"; }
+std::string SavingPath(std::string_view path) {
+  return std::string(path) + ".~tmp";
+}
 
 }  // namespace
 

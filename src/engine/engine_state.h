@@ -26,17 +26,17 @@ enum class RunStateValue {
 
 // Counts and times of one operation, behind the status lines.
 struct OperationCounters {
-  std::int32_t FilesTotal = 0;     // file lines in the job list
-  std::int64_t BytesTotal = 0;     // their sizes
-  std::int32_t FilesSkipped = 0;   // file lines the operation will not process
+  std::int32_t FilesTotal = 0;    // file lines in the job list
+  std::int64_t BytesTotal = 0;    // their sizes
+  std::int32_t FilesSkipped = 0;  // file lines the operation will not process
   std::int64_t BytesSkipped = 0;
   std::int32_t FilesDone = 0;      // files completed
   std::int64_t BytesDone = 0;      // bytes read or bridged from source files
   std::int64_t FileBytesDone = 0;  // of the current file
   std::int64_t IntervalBytes = 0;  // since IntervalStart
   std::int32_t IntervalFiles = 0;
-  DateTime StartTime = 0;          // when the transfer began
-  DateTime IntervalStart = 0;      // the last current-speed sample
+  DateTime StartTime = 0;      // when the transfer began
+  DateTime IntervalStart = 0;  // the last current-speed sample
 };
 
 struct DriverState {

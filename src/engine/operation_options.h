@@ -11,22 +11,22 @@ enum class OperationMode { Copy, Move, Delete };
 
 struct OperationOptions {
   OperationMode Mode = OperationMode::Copy;
-  std::string SourceFolder;       // as typed
-  std::string DestinationFolder;  // as typed; may stay empty in Delete mode
-  std::string ChunkSize = "65536";  // bytes per read and write; parsed when an operation starts
+  std::string SourceFolder;           // as typed
+  std::string DestinationFolder;      // as typed; may stay empty in Delete mode
+  std::string ChunkSize = "65536";    // bytes per read and write; parsed when an operation starts
   std::string UpdateInterval = "50";  // milliseconds of work per tick; parsed at every use
-  std::string PriorityPatterns;   // one wildcard pattern per line (CR LF between lines)
-  std::string ForbiddenPatterns;  // the same
-  std::string MinSizeMB = "0";    // the size range in megabytes, both bounds included; parsed at the start
+  std::string PriorityPatterns;       // one wildcard pattern per line (CR LF between lines)
+  std::string ForbiddenPatterns;      // the same
+  std::string MinSizeMB = "0";  // the size range in megabytes, both bounds included; parsed at the start
   std::string MaxSizeMB = "2000";
-  bool EmptyFolders = true;       // create (or remove) the job's empty folders at the finish
-  bool AddNumber = false;         // put a sequence number in front of each target name
-  bool RemoveNumber = false;      // take such a number off; wins over AddNumber
+  bool EmptyFolders = true;   // create (or remove) the job's empty folders at the finish
+  bool AddNumber = false;     // put a sequence number in front of each target name
+  bool RemoveNumber = false;  // take such a number off; wins over AddNumber
   std::string NumberSeparator = "_";
-  std::string NumberDigits = "3";  // the least count of digits, as text
+  std::string NumberDigits = "3";     // the least count of digits, as text
   bool FlattenToDestination = false;  // every file straight into the destination folder
-  bool SaveResults = true;         // write the job list with its verdicts at the finish
-  bool ReplaceExisting = false;    // overwrite existing target files
+  bool SaveResults = true;            // write the job list with its verdicts at the finish
+  bool ReplaceExisting = false;       // overwrite existing target files
 };
 
 }  // namespace copier

@@ -57,8 +57,8 @@ class Notice {
 
 // What the read-error window leaves behind.
 struct ReadErrorPolicy {
-  bool BridgeReadErrors = true;    // bridge unreadable parts with zero bytes
-  std::int64_t SkipSize = 1;       // bytes skipped and zero-filled per read error, 1..ChunkSize
+  bool BridgeReadErrors = true;        // bridge unreadable parts with zero bytes
+  std::int64_t SkipSize = 1;           // bytes skipped and zero-filled per read error, 1..ChunkSize
   std::int32_t ErrorsUntilPrompt = 1;  // read errors until the window shows again, 1..16
   bool PromptAgain = true;
 };

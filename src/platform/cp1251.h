@@ -78,7 +78,8 @@ template <std::size_t N>
 struct Utf8Literal {
   char text[N]{};
   constexpr Utf8Literal(const char (&literal)[N]) {  // NOLINT: implicit by design, for the literal
-    for (std::size_t i = 0; i < N; ++i) text[i] = literal[i];
+    for (std::size_t i = 0; i < N; ++i)
+      text[i] = literal[i];
   }
 };
 

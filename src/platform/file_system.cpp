@@ -33,7 +33,8 @@ FileAttributes AttributeWord(const struct stat& status, std::string_view name) {
 }
 
 std::string_view LastComponent(std::string_view os_path) {
-  while (os_path.size() > 1 && os_path.back() == '/') os_path.remove_suffix(1);
+  while (os_path.size() > 1 && os_path.back() == '/')
+    os_path.remove_suffix(1);
   const auto slash = os_path.rfind('/');
   return slash == std::string_view::npos ? os_path : os_path.substr(slash + 1);
 }
@@ -78,7 +79,8 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std:
     if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
     struct stat status {};
     if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    entries.push_back({Cp1251FromUtf8(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
+    entries.push_back(
+        {Cp1251FromUtf8(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
   }
   closedir(directory);
   return entries;
@@ -132,7 +134,9 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() { Close(); }
+File::~File() {
+  Close();
+}
 
 File File::OpenForReading(std::string_view path) {
   const auto os_path = OsPath(path);
@@ -174,11 +178,17 @@ std::int64_t File::Write(std::span<const char> bytes) {
   return static_cast<std::int64_t>(written);
 }
 
-bool File::Seek(std::int64_t position) { return lseek(descriptor_, position, SEEK_SET) >= 0; }
+bool File::Seek(std::int64_t position) {
+  return lseek(descriptor_, position, SEEK_SET) >= 0;
+}
 
-bool File::SeekForward(std::int64_t distance) { return lseek(descriptor_, distance, SEEK_CUR) >= 0; }
+bool File::SeekForward(std::int64_t distance) {
+  return lseek(descriptor_, distance, SEEK_CUR) >= 0;
+}
 
-bool File::Flush() { return fsync(descriptor_) == 0; }
+bool File::Flush() {
+  return fsync(descriptor_) == 0;
+}
 
 bool File::Close() {
   if (descriptor_ < 0) return true;

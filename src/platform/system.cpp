@@ -66,7 +66,9 @@ std::string ProgramFilePath() {
   return folder + "\\" + executable.substr(executable.find_last_of('/') + 1);
 }
 
-void SetProgramFolder(std::string_view folder) { ProgramFolderOverride() = folder; }
+void SetProgramFolder(std::string_view folder) {
+  ProgramFolderOverride() = folder;
+}
 
 DateTime Now() {
   const auto now = std::chrono::system_clock::now();
@@ -108,7 +110,9 @@ void SleepMilliseconds(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void SeedRandom(std::uint32_t seed) { Generator().seed(seed); }
+void SeedRandom(std::uint32_t seed) {
+  Generator().seed(seed);
+}
 
 void SeedRandomFromClock() {
   SeedRandom(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));

@@ -79,10 +79,11 @@ TEST(Formatting, Percentages) {
     double percent;
     std::string_view text;
   } cases[] = {
-      {4, 5.123, "5,12%"}, {4, 45.6, "45,6%"}, {4, 100, "100%"},  {5, 5.1234, "5,123%"},
-      {5, 45.678, "45,68%"}, {4, 0, "0,00%"},  {5, 0, "0,000%"}, {5, 1234.6, "1235%"},
+      {4, 5.123, "5,12%"},   {4, 45.6, "45,6%"}, {4, 100, "100%"}, {5, 5.1234, "5,123%"},
+      {5, 45.678, "45,68%"}, {4, 0, "0,00%"},    {5, 0, "0,000%"}, {5, 1234.6, "1235%"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PercentText(c.width, c.percent), c.text) << c.percent;
+  for (const auto& c : cases)
+    EXPECT_EQ(PercentText(c.width, c.percent), c.text) << c.percent;
   EXPECT_EQ(PercentOf(4, 5, 0), "0,00%");
   EXPECT_EQ(PercentOf(5, 1, 4), "25,00%");
   EXPECT_DOUBLE_EQ(Proportion(400, 1, 4), 100);
@@ -99,7 +100,8 @@ TEST(Formatting, CountWithNounFollowsRussianGrammar) {
       {21, "21 файл"_cpv},   {101, "101 файл"_cpv}, {111, "111 файлов"_cpv}, {112, "112 файлов"_cpv},
       {-1, "-1 файлов"_cpv}, {22, "22 файла"_cpv},
   };
-  for (const auto& c : cases) EXPECT_EQ(files(c.count), c.text) << c.count;
+  for (const auto& c : cases)
+    EXPECT_EQ(files(c.count), c.text) << c.count;
   EXPECT_EQ(CountWithNoun(1022, "байт"_cpv, "байта"_cpv, "байт"_cpv), "1022 байта"_cpv);
   EXPECT_EQ(CountWithNoun(5000000000, "байт"_cpv, "байта"_cpv, "байт"_cpv), "5000000000 байт"_cpv);
 }

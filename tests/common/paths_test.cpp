@@ -103,7 +103,8 @@ TEST_F(ProgramFolderTest, ExpandDotPath) {
       {".\\", "C:\\Prog\\Bin"},
       {"./Logs", "C:\\Prog\\Bin\\Logs"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExpandDotPath(c.path), c.expected) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(ExpandDotPath(c.path), c.expected) << c.path;
 }
 
 TEST(Paths, ResolveDrivePath) {

@@ -35,7 +35,8 @@ TEST(Strings, ReplaceText) {
       {"ab", "abc", "x", true, "ab"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReplaceText(c.text, c.search, c.replacement, c.exact), c.expected) << c.text << " / " << c.search;
+    EXPECT_EQ(ReplaceText(c.text, c.search, c.replacement, c.exact), c.expected)
+        << c.text << " / " << c.search;
   }
   EXPECT_EQ(RemoveText("c:\\data\\A\\c:\\data", "C:\\Data"), "\\A\\");
 }

@@ -51,7 +51,8 @@ TEST(TextFile, SavesCrLfAfterEveryLineAndLoadsItBack) {
 TEST(TextFile, LongTextCrossesManyBlocksWhole) {
   TempFolder temp;
   LineList lines;
-  for (std::size_t i = 0; i < 20000; ++i) lines.push_back("line " + std::to_string(i) + std::string(i % 17, 'x'));
+  for (std::size_t i = 0; i < 20000; ++i)
+    lines.push_back("line " + std::to_string(i) + std::string(i % 17, 'x'));
   ASSERT_TRUE(SaveTextFile(lines, temp.Child("big.txt")));
   EXPECT_GT(std::filesystem::file_size(temp.OsChild("big.txt")), 3 * kTextBlockSize);
   LineList loaded;

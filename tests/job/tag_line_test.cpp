@@ -12,14 +12,12 @@ TEST(TagLine, TagPositionFindsWholeTagNamesOnly) {
     std::string_view line, tag;
     std::size_t position;
   } cases[] = {
-      {"<Папка путь=\"\">"_cpv, "Папка"_cpv, 1},
-      {"<Папка>"_cpv, "Папка"_cpv, 1},
-      {"<Папки путь=\"\">"_cpv, "Папка"_cpv, 0},
-      {"<Исходная_папка путь=\"\">"_cpv, "Папка"_cpv, 0},
-      {"x <ПАПКА путь=\"\">"_cpv, "папка"_cpv, 3},
-      {"<Папка>"_cpv, "Файл"_cpv, 0},
+      {"<Папка путь=\"\">"_cpv, "Папка"_cpv, 1},   {"<Папка>"_cpv, "Папка"_cpv, 1},
+      {"<Папки путь=\"\">"_cpv, "Папка"_cpv, 0},   {"<Исходная_папка путь=\"\">"_cpv, "Папка"_cpv, 0},
+      {"x <ПАПКА путь=\"\">"_cpv, "папка"_cpv, 3}, {"<Папка>"_cpv, "Файл"_cpv, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(TagPosition(c.line, c.tag), c.position) << c.line;
+  for (const auto& c : cases)
+    EXPECT_EQ(TagPosition(c.line, c.tag), c.position) << c.line;
 }
 
 TEST(TagLine, GetAttributeReadsEveryQuotingTolerantly) {
@@ -27,7 +25,8 @@ TEST(TagLine, GetAttributeReadsEveryQuotingTolerantly) {
     std::string_view line, tag, attribute, value;
     char quote;
   } cases[] = {
-      {"<Файл путь=\"\\a.txt\" размер=\"5 байт\" инфо=\"\">"_cpv, "Файл"_cpv, "размер"_cpv, "5 байт"_cpv, '"'},
+      {"<Файл путь=\"\\a.txt\" размер=\"5 байт\" инфо=\"\">"_cpv, "Файл"_cpv, "размер"_cpv, "5 байт"_cpv,
+       '"'},
       {"<Файл путь=\"\\a.txt\" размер=\"5 байт\" инфо=\"\">"_cpv, "Файл"_cpv, "инфо"_cpv, "", '"'},
       {"<файл ПУТЬ=\"x\">"_cpv, "Файл"_cpv, "путь"_cpv, "x", '"'},
       {"<Tag a=5 b='x y'>", "Tag", "a", "5", ' '},

@@ -18,7 +18,8 @@ namespace {
 using test::TempFolder;
 
 const FolderEntry* Find(const std::vector<FolderEntry>& entries, std::string_view name) {
-  const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
+  const auto found =
+      std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
   return found == entries.end() ? nullptr : &*found;
 }
 
@@ -43,7 +44,7 @@ TEST(ListFolder, GivesWindowsAttributeWordsAndFullSizes) {
     std::string_view name;
     FileAttributes attributes;
   } expected[] = {{"Отчёт.txt"_cpv, 0x20}, {".hidden", 0x22}, {"locked", 0x21}, {"Папка"_cpv, 0x10},
-                  {".config", 0x12},      {"link", 0x420},   {"pipe", 0x40},   {"big", 0x20}};
+                  {".config", 0x12},       {"link", 0x420},   {"pipe", 0x40},   {"big", 0x20}};
   for (const auto& [name, attributes] : expected) {
     const FolderEntry* entry = Find(*entries, name);
     ASSERT_NE(entry, nullptr) << name;
@@ -155,10 +156,12 @@ TEST(System, ProgramFolderCanBeNamed) {
 TEST(System, SeededRandomStaysInRangeAndRepeats) {
   SeedRandom(7);
   std::vector<int> first;
-  for (int i = 0; i < 100; ++i) first.push_back(RandomBelow(10));
+  for (int i = 0; i < 100; ++i)
+    first.push_back(RandomBelow(10));
   EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](int v) { return v >= 0 && v < 10; }));
   SeedRandom(7);
-  for (int v : first) EXPECT_EQ(RandomBelow(10), v);
+  for (int v : first)
+    EXPECT_EQ(RandomBelow(10), v);
 }
 
 }  // namespace

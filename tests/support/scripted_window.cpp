@@ -66,8 +66,8 @@ void ScriptedWindow::ShowMessageText(std::string_view title, std::string_view te
   messages.push_back({std::string(title), std::string(text)});
 }
 
-std::string ScriptedWindow::AskValue(std::string_view title, std::string_view prompt, std::string_view initial,
-                                     std::string_view, char) {
+std::string ScriptedWindow::AskValue(std::string_view title, std::string_view prompt,
+                                     std::string_view initial, std::string_view, char) {
   asked_values.push_back({std::string(title), std::string(prompt), std::string(initial)});
   return TakeAnswer(value_answers, "value question", std::string());
 }

@@ -51,7 +51,7 @@ class ScriptedWindow : public WindowOperations {
 
   // What was asked and shown.
   std::vector<AskedValue> asked_values;
-  std::vector<ShownMessage> dialogs;  // MessageDialog texts
+  std::vector<ShownMessage> dialogs;   // MessageDialog texts
   std::vector<ShownMessage> messages;  // ShowMessageText texts
   std::vector<std::string> read_error_paths;
   int review_count = 0;
