@@ -26,7 +26,7 @@ run_build() {
 
 which=${1:-all}
 if [[ $which == all || $which == normal ]]; then
-  run_build build/normal -DCOPIER_SANITIZE=OFF
+  run_build build/normal -DCOPIER_SANITIZE=OFF -DCOPIER_BUILD_BENCH=ON
 fi
 if [[ $which == all || $which == sanitize ]]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -66,8 +67,19 @@ std::string ProgramFilePath() {
   return folder + "\\" + executable.substr(executable.find_last_of('/') + 1);
 }
 
-void SetProgramFolder(std::string_view folder) {
-  ProgramFolderOverride() = folder;
+void SetProgramFolder(std::string_view folder) { ProgramFolderOverride() = folder; }
+
+bool ApplyProgramFolderOption(int& argc, char** argv) {
+  const std::string_view option = "--program-folder";
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != option) continue;
+    if (i + 1 >= argc) return false;
+    SetProgramFolder(Cp1251FromUtf8(argv[i + 1]));
+    std::copy(argv + i + 2, argv + argc + 1, argv + i);  // argv[argc] is the terminating null
+    argc -= 2;
+    return true;
+  }
+  return true;
 }
 
 DateTime Now() {

@@ -13,6 +13,9 @@ namespace copier {
 // and results files go there.
 std::string ProgramFilePath();
 void SetProgramFolder(std::string_view folder);
+// Takes "--program-folder DIR" out of the command line, so that the rest can go to whoever parses it
+// next, and sets that folder. False when the option lacks its folder.
+bool ApplyProgramFolderOption(int& argc, char** argv);
 
 // A local date-time: days since 1899-12-30 00:00, the fraction being the time of day.
 using DateTime = double;

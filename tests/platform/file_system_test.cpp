@@ -153,6 +153,22 @@ TEST(System, ProgramFolderCanBeNamed) {
   SetProgramFolder("");
 }
 
+TEST(System, ProgramFolderOptionIsTakenOutOfTheCommandLine) {
+  char program[] = "copier", option[] = "--program-folder", folder[] = "/tmp/Программа", rest[] = "-x";
+  char* argv[] = {program, option, folder, rest, nullptr};
+  int argc = 4;
+  ASSERT_TRUE(ApplyProgramFolderOption(argc, argv));
+  EXPECT_EQ(argc, 2);
+  EXPECT_STREQ(argv[1], "-x");
+  EXPECT_EQ(argv[2], nullptr);
+  EXPECT_EQ(ProgramFilePath(), "/tmp/Программа\\platform_tests"_cp);
+  SetProgramFolder("");
+
+  char* incomplete[] = {program, option, nullptr};
+  argc = 2;
+  EXPECT_FALSE(ApplyProgramFolderOption(argc, incomplete));
+}
+
 TEST(System, SeededRandomStaysInRangeAndRepeats) {
   SeedRandom(7);
   std::vector<int> first;
