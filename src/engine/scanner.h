@@ -1,0 +1,20 @@
+// The folder scan of stage 1: turns one source folder tree into job-list lines, a folder line for every
+// folder entered and a file line, with its size and a first verdict by size, for every file found.
+#pragma once
+
+#include <string_view>
+
+#include "engine/engine_state.h"
+#include "engine/window_ops.h"
+
+namespace copier {
+
+// Scans the tree below `folder` for files matching `mask` into the block that `context` describes, and
+// counts every file found in FilesTotal and BytesTotal. A folder that cannot be listed is skipped silently
+// with everything below it. Files the block listed before the scan (in BlockFirstLine..BlockEnd - 1) are
+// counted but not listed again. The new lines go in at InsertAt, which must not lie before BlockEnd, and
+// InsertAt ends after them.
+void ScanFolder(EngineState& state, WindowOperations& ops, TickContext& context, std::string_view folder,
+                std::string_view mask);
+
+}  // namespace copier
