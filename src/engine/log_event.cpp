@@ -110,6 +110,14 @@ bool InBytes(std::int64_t bytes) {
   return SizeInUnits(bytes).unit == "байт"_cpv;
 }
 
+// Beside a size shown in a larger unit: "(1572864 байт)".
+std::string ExactBytes(std::int64_t bytes) {
+  std::string text = "(";
+  text += std::to_string(bytes);
+  text += " байт)"_cpv;
+  return text;
+}
+
 }  // namespace
 
 std::string_view CategoryText(LogCategory category) {
@@ -137,11 +145,20 @@ std::string DamagedFileText(const EngineState& state) {
   const std::int64_t read = state.Counters.FileBytesDone;
   const std::int64_t size = FileSizeAt(state.LineSizes, state.Driver.CurrentLineIndex);
   // Pieces are joined as text: a file name is never read as a format, so a "%" in it stays as it is.
-  std::string text =
-      FileNamePart(state.Transfer.CurrentSourcePath) + ": обработано "_cp + SizeAndUnit(read) + " ";
-  if (!InBytes(read)) text += "(" + std::to_string(read) + " байт) "_cp;
-  text += "из "_cp + SizeAndUnit(size);
-  if (!InBytes(size)) text += " (" + std::to_string(size) + " байт)"_cp;
+  std::string text = FileNamePart(state.Transfer.CurrentSourcePath);
+  text += ": обработано "_cpv;
+  text += SizeAndUnit(read);
+  text += " ";
+  if (!InBytes(read)) {
+    text += ExactBytes(read);
+    text += " ";
+  }
+  text += "из "_cpv;
+  text += SizeAndUnit(size);
+  if (!InBytes(size)) {
+    text += " ";
+    text += ExactBytes(size);
+  }
   return text;
 }
 

@@ -45,10 +45,16 @@ std::string CurrentFileText(std::int64_t bytes_done, std::int64_t file_size) {
 
 // Copy and Move count bytes, Delete counts files.
 std::string SpeedText(std::string_view start, std::int64_t rate, bool counts_files) {
-  // The count of files gets its own blank, so two blanks follow the colon of the start text.
-  const std::string amount =
-      counts_files ? " " + CountWithNoun(rate, "файл"_cpv, "файла"_cpv, "файлов"_cpv) : SizeAndUnit(rate);
-  return std::string(start) + amount + " / сек"_cp;
+  std::string text(start);
+  if (counts_files) {
+    // The count gets a blank of its own, so two blanks follow the colon of the start text.
+    text += " ";
+    text += CountWithNoun(rate, "файл"_cpv, "файла"_cpv, "файлов"_cpv);
+  } else {
+    text += SizeAndUnit(rate);
+  }
+  text += " / сек"_cpv;
+  return text;
 }
 
 struct Rates {
