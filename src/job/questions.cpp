@@ -13,11 +13,13 @@ namespace {
 
 // A colon after the drive letter stays; any later one is an error of the path. A POSIX path keeps its
 // colons: there ":" is an ordinary character of a name.
-std::string RemoveStrayColons(std::string path) {
-  if (path.starts_with("/") || path.size() < 3) return path;
-  const auto stray = std::remove(path.begin() + 2, path.end(), ':');
-  path.erase(stray, path.end());
-  return path;
+std::string RemoveStrayColons(std::string_view path) {
+  if (path.starts_with('/')) return std::string(path);
+  std::string kept(path.substr(0, 2));
+  for (const char c : path.substr(kept.size())) {
+    if (c != ':') kept += c;
+  }
+  return kept;
 }
 
 // The placeholder that starts at `open`: up to its ">", or to the end of the path without one.
@@ -68,8 +70,8 @@ std::string NormalisePath(const QuestionList& questions, std::string_view path) 
   if (path.empty()) return {};
   if (path.back() == '\\') path.remove_suffix(1);
   if (path.empty()) return {};
-  std::string tidy = path.front() == '.' ? ExpandDotPath(path) : std::string(path);
-  return SubstitutePlaceholders(questions, RemoveStrayColons(std::move(tidy)));
+  const std::string tidy = path.front() == '.' ? ExpandDotPath(path) : std::string(path);
+  return SubstitutePlaceholders(questions, RemoveStrayColons(tidy));
 }
 
 }  // namespace copier
