@@ -2,7 +2,9 @@
 // the number of lines. The plain merge, run once at the smallest size, shows what the indexing saves.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../tests/job/merge_reference.h"
 #include "job/job_list.h"
@@ -66,11 +68,18 @@ void BM_MergeIntoJobFile(benchmark::State& state) {
   state.counters["job_lines"] = static_cast<double>(input.job_list.size());
   state.counters["file_lines"] = static_cast<double>(input.target.size());
 }
+// Other work on the machine only ever adds time, so the fastest of several runs is the figure to compare.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
 BENCHMARK(BM_MergeIntoJobFile)
     ->Arg(10000)
     ->Arg(20000)
     ->Arg(40000)
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)
     ->Complexity(benchmark::oN);
 
 void BM_PlainMerge(benchmark::State& state) {

@@ -73,7 +73,8 @@ using Stamp = std::uint64_t;
 
 class JobFileMerge {
  public:
-  explicit JobFileMerge(LineList& target);
+  // `added_at_most` bounds the lines the merge may add, so that the line list is allocated once.
+  JobFileMerge(LineList& target, std::size_t added_at_most);
   void MergeLine(std::string_view line);
   // Puts the merged lines into the target; the merge is spent afterwards.
   void Finish();
@@ -140,8 +141,8 @@ class JobFileMerge {
   Stamp inserted_ = 0;
 };
 
-JobFileMerge::JobFileMerge(LineList& target) : target_(target) {
-  nodes_.reserve(target.size() + 1);
+JobFileMerge::JobFileMerge(LineList& target, std::size_t added_at_most) : target_(target) {
+  nodes_.reserve(1 + target.size() + added_at_most);
   nodes_.emplace_back();
   for (std::size_t i = 0; i < target.size(); ++i)
     InsertLine(target[i], i, 0);
@@ -289,7 +290,7 @@ NodeId JobFileMerge::FirstHolding(const FirstHeaders& first, std::string_view pa
 }  // namespace
 
 void MergeIntoJobFile(const LineList& job_list, LineList& target) {
-  JobFileMerge merge(target);
+  JobFileMerge merge(target, job_list.size());
   for (const std::string& line : job_list)
     merge.MergeLine(line);
   merge.Finish();
