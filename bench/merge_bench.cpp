@@ -54,16 +54,19 @@ bool MergedCompletely(const MergeInput& input, const LineList& merged) {
 
 void BM_MergeIntoJobFile(benchmark::State& state) {
   const MergeInput input = MakeInput(static_cast<int>(state.range(0)));
-  LineList target;
+  bool complete = true;
   for (auto _ : state) {
-    // Copying the file's lines is the caller's business, not the merge's.
+    // The file's lines come fresh from loading it, as a save does; loading and freeing them are not timed.
     state.PauseTiming();
-    target = input.target;
+    LineList target = input.target;
     state.ResumeTiming();
     MergeIntoJobFile(input.job_list, target);
-    benchmark::DoNotOptimize(target.data());
+    state.PauseTiming();
+    complete = complete && MergedCompletely(input, target);
+    LineList().swap(target);
+    state.ResumeTiming();
   }
-  if (!MergedCompletely(input, target)) state.SkipWithError("the merge lost or added lines");
+  if (!complete) state.SkipWithError("the merge lost or added lines");
   state.SetComplexityN(state.range(0));
   state.counters["job_lines"] = static_cast<double>(input.job_list.size());
   state.counters["file_lines"] = static_cast<double>(input.target.size());
@@ -84,17 +87,16 @@ BENCHMARK(BM_MergeIntoJobFile)
 
 void BM_PlainMerge(benchmark::State& state) {
   const MergeInput input = MakeInput(static_cast<int>(state.range(0)));
-  LineList target;
+  LineList plain;
   for (auto _ : state) {
     state.PauseTiming();
-    target = input.target;
+    plain = input.target;
     state.ResumeTiming();
-    test::MergeIntoJobFileReference(input.job_list, target);
-    benchmark::DoNotOptimize(target.data());
+    test::MergeIntoJobFileReference(input.job_list, plain);
   }
   LineList fast = input.target;
   MergeIntoJobFile(input.job_list, fast);
-  if (fast != target) state.SkipWithError("the two merges disagree");
+  if (fast != plain) state.SkipWithError("the two merges disagree");
 }
 BENCHMARK(BM_PlainMerge)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

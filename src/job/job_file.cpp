@@ -7,6 +7,7 @@
 // lines hold; the outcome is the same, line for line.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -66,30 +67,73 @@ KeyForm FilePathForm() {
   return {std::string(kPathAttribute) + "=\"", "\" "};
 }
 
+// A set of paths, each a view into a line that outlives it. One flat array, probed linearly: the index of a
+// large block outgrows the processor's caches, and a set of linked nodes pays a cache miss and an
+// allocation per entry.
+class PathSet {
+ public:
+  void Insert(std::string_view path) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    Slot& slot = slots_[SlotOf(path, Hash(path))];
+    if (slot.path.data() != nullptr) return;
+    slot = {path, Hash(path)};
+    ++count_;
+  }
+
+  bool Contains(std::string_view path) const {
+    return !slots_.empty() && slots_[SlotOf(path, Hash(path))].path.data() != nullptr;
+  }
+
+ private:
+  // A free slot holds a view without data; a view into a line never lacks it, even when empty.
+  struct Slot {
+    std::string_view path;
+    std::size_t hash = 0;
+  };
+
+  static std::size_t Hash(std::string_view path) { return std::hash<std::string_view>{}(path); }
+
+  // The slot that holds the path, or the free one where it belongs.
+  std::size_t SlotOf(std::string_view path, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].path.data() != nullptr && (slots_[at].hash != hash || slots_[at].path != path)) {
+      at = (at + 1) & mask;
+    }
+    return at;
+  }
+
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.path.data() != nullptr) slots_[SlotOf(slot.path, slot.hash)] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
 using NodeId = std::size_t;
-// The number of lines this merge has inserted so far. Each inserted line keeps the number it was given, the
-// file's own lines have 0, so a block can leave out the lines that arrived after it was located.
-using Stamp = std::uint64_t;
 
 class JobFileMerge {
  public:
-  // `added_at_most` bounds the lines the merge may add, so that the line list is allocated once.
-  JobFileMerge(LineList& target, std::size_t added_at_most);
+  explicit JobFileMerge(LineList& target);
   void MergeLine(std::string_view line);
   // Puts the merged lines into the target; the merge is spent afterwards.
   void Finish();
 
  private:
   static constexpr NodeId kEnd = 0;
-  static constexpr std::size_t kNotInTarget = std::numeric_limits<std::size_t>::max();
   static constexpr std::uint64_t kLabelGap = std::uint64_t{1} << 32;
 
   // One line of the merged file. The lines form a circular list through the node kEnd, which stands for
   // the end of the file; the block boundaries form a second one through it, in the same order, with
-  // labels that grow along it so that two boundaries compare in constant time.
+  // labels that grow along it so that two boundaries compare in constant time. Node i + 1 is line i of the
+  // file as it was; later nodes are added lines.
   struct Node {
     std::string_view text;
-    std::size_t target_index = kNotInTarget;
     NodeId previous = kEnd;
     NodeId next = kEnd;
     NodeId previous_boundary = kEnd;
@@ -97,25 +141,23 @@ class JobFileMerge {
     std::uint64_t label = 0;
   };
 
-  // For each path, the earliest stamp of a line that holds it.
-  using PathStamps = std::unordered_map<std::string_view, Stamp>;
-  // The folder and file paths held by the lines after one boundary, up to the next one.
+  // The folder and file paths held by the lines after one boundary, as far as they have been read. Lines
+  // join a block only at its end, so reading on from the last line read brings the index up to date.
   struct BlockIndex {
-    PathStamps folders;
-    PathStamps files;
+    PathSet folders;
+    PathSet files;
+    NodeId last_read = kEnd;
   };
   // For each path, the first boundary line that holds the header text made with it.
   using FirstHeaders = std::unordered_map<std::string_view, NodeId>;
 
   bool LocatePair();
-  bool BlockHolds(const PathStamps& paths, std::string_view path) const;
-  void InsertLine(std::string_view text, std::size_t target_index, Stamp stamp);
+  void InsertLine(std::string_view text);
   void AddBoundary(NodeId id);
   void LabelBoundary(NodeId id);
   void RelabelBoundaries();
   void IndexHeaders(const KeyForm& form, FirstHeaders& first, NodeId id);
-  void IndexPaths(BlockIndex& block, std::string_view text, Stamp stamp) const;
-  BlockIndex& IndexedBlock(NodeId boundary);
+  const BlockIndex& IndexedBlock(NodeId boundary);
   NodeId FirstHolding(const FirstHeaders& first, std::string_view path) const;
 
   LineList& target_;
@@ -124,28 +166,27 @@ class JobFileMerge {
   const KeyForm folder_form_ = WrittenLineForm(FolderLine(""));
   const KeyForm file_form_ = FilePathForm();
 
-  std::vector<Node> nodes_;
+  // Grown in pieces: one large array would be mapped afresh by the allocator at every merge, and the first
+  // touch of each fresh memory page is a large part of the cost of a big merge.
+  std::deque<Node> nodes_;
   FirstHeaders first_sources_;
   FirstHeaders first_destinations_;
-  // Built the first time a block is located, kept up to date from then on.
   std::unordered_map<NodeId, BlockIndex> blocks_;
 
   std::string source_;
   std::string destination_;
   // New lines go right before this node, always a block boundary or kEnd.
   NodeId insert_before_ = kEnd;
-  // The block searched for duplicates: none before the first pair is located, nor when it is not found.
+  // The block searched for duplicates as it was when located: lines added since are not in its index yet.
+  // None before the first pair is located, nor when a pair is not found.
   const BlockIndex no_block_;
   const BlockIndex* block_ = &no_block_;
-  Stamp block_located_at_ = 0;
-  Stamp inserted_ = 0;
 };
 
-JobFileMerge::JobFileMerge(LineList& target, std::size_t added_at_most) : target_(target) {
-  nodes_.reserve(1 + target.size() + added_at_most);
+JobFileMerge::JobFileMerge(LineList& target) : target_(target) {
   nodes_.emplace_back();
-  for (std::size_t i = 0; i < target.size(); ++i)
-    InsertLine(target[i], i, 0);
+  for (const std::string& line : target)
+    InsertLine(line);
 }
 
 void JobFileMerge::MergeLine(std::string_view line) {
@@ -158,28 +199,28 @@ void JobFileMerge::MergeLine(std::string_view line) {
     destination_ = GetAttribute(line, kDestinationTag, kPathAttribute);
     if (LocatePair()) add = false;
   }
-  if (IsFolderLine(line) && BlockHolds(block_->folders, GetAttribute(line, kFolderTag, kPathAttribute))) {
+  if (IsFolderLine(line) && block_->folders.Contains(GetAttribute(line, kFolderTag, kPathAttribute))) {
     add = false;
   }
-  if (IsFileLine(line) && BlockHolds(block_->files, GetAttribute(line, kFileTag, kPathAttribute))) {
-    add = false;
-  }
-  if (add) InsertLine(line, kNotInTarget, ++inserted_);
+  if (IsFileLine(line) && block_->files.Contains(GetAttribute(line, kFileTag, kPathAttribute))) add = false;
+  if (add) InsertLine(line);
 }
 
+// The file's own lines keep their order and only ever move down, so filling the list from its end moves
+// each of them before its old place is needed, without a second list.
 void JobFileMerge::Finish() {
-  LineList merged;
-  merged.reserve(nodes_.size() - 1);
-  for (NodeId id = nodes_[kEnd].next; id != kEnd; id = nodes_[id].next) {
-    const Node& node = nodes_[id];
-    if (node.target_index == kNotInTarget) {
-      merged.emplace_back(node.text);
-    } else {
-      merged.push_back(std::move(target_[node.target_index]));
+  const std::size_t file_lines = target_.size();
+  target_.resize(nodes_.size() - 1);
+  std::size_t at = target_.size();
+  for (NodeId id = nodes_[kEnd].previous; id != kEnd; id = nodes_[id].previous) {
+    --at;
+    if (id > file_lines) {
+      target_[at] = nodes_[id].text;
+    } else if (id - 1 != at) {
+      target_[at] = std::move(target_[id - 1]);
     }
   }
-  DropTrailingHeaderLines(merged);
-  target_ = std::move(merged);
+  DropTrailingHeaderLines(target_);
 }
 
 // True when the pair was found, which means both of its header texts were: the block then starts at the
@@ -195,30 +236,18 @@ bool JobFileMerge::LocatePair() {
   }
   const NodeId start = nodes_[a].label < nodes_[b].label ? b : a;
   block_ = &IndexedBlock(start);
-  block_located_at_ = inserted_;
   insert_before_ = nodes_[start].next_boundary;
   return true;
 }
 
-bool JobFileMerge::BlockHolds(const PathStamps& paths, std::string_view path) const {
-  const auto found = paths.find(path);
-  return found != paths.end() && found->second <= block_located_at_;
-}
-
-void JobFileMerge::InsertLine(std::string_view text, std::size_t target_index, Stamp stamp) {
+void JobFileMerge::InsertLine(std::string_view text) {
   const NodeId id = nodes_.size();
   const NodeId next = insert_before_;
   const NodeId previous = nodes_[next].previous;
-  nodes_.push_back({.text = text, .target_index = target_index, .previous = previous, .next = next});
+  nodes_.push_back({.text = text, .previous = previous, .next = next});
   nodes_[previous].next = id;
   nodes_[next].previous = id;
-  if (IsBlockBoundary(text)) {
-    AddBoundary(id);
-    return;
-  }
-  // The line joins the block of the last boundary before it, if that block is indexed already.
-  const auto block = blocks_.find(nodes_[next].previous_boundary);
-  if (block != blocks_.end()) IndexPaths(block->second, text, stamp);
+  if (IsBlockBoundary(text)) AddBoundary(id);
 }
 
 // A boundary is only ever inserted right before another one, or at the end.
@@ -265,21 +294,17 @@ void JobFileMerge::IndexHeaders(const KeyForm& form, FirstHeaders& first, NodeId
   });
 }
 
-// Lines are indexed in the order of their stamps, so the stamp kept for a path is its earliest.
-void JobFileMerge::IndexPaths(BlockIndex& block, std::string_view text, Stamp stamp) const {
-  folder_form_.ForEachPath(text, [&](std::string_view path) { block.folders.try_emplace(path, stamp); });
-  file_form_.ForEachPath(text, [&](std::string_view path) { block.files.try_emplace(path, stamp); });
-}
-
-JobFileMerge::BlockIndex& JobFileMerge::IndexedBlock(NodeId boundary) {
-  const auto [block, built] = blocks_.try_emplace(boundary);
-  if (built) {
-    // Every line the block holds now was there before any block located from here on, hence stamp 0.
-    for (NodeId id = nodes_[boundary].next; id != nodes_[boundary].next_boundary; id = nodes_[id].next) {
-      IndexPaths(block->second, nodes_[id].text, 0);
-    }
+const JobFileMerge::BlockIndex& JobFileMerge::IndexedBlock(NodeId boundary) {
+  const auto [entry, first_time] = blocks_.try_emplace(boundary);
+  BlockIndex& block = entry->second;
+  if (first_time) block.last_read = boundary;
+  const NodeId block_end = nodes_[boundary].next_boundary;
+  for (NodeId id = nodes_[block.last_read].next; id != block_end; id = nodes_[id].next) {
+    folder_form_.ForEachPath(nodes_[id].text, [&](std::string_view path) { block.folders.Insert(path); });
+    file_form_.ForEachPath(nodes_[id].text, [&](std::string_view path) { block.files.Insert(path); });
+    block.last_read = id;
   }
-  return block->second;
+  return block;
 }
 
 NodeId JobFileMerge::FirstHolding(const FirstHeaders& first, std::string_view path) const {
@@ -290,7 +315,7 @@ NodeId JobFileMerge::FirstHolding(const FirstHeaders& first, std::string_view pa
 }  // namespace
 
 void MergeIntoJobFile(const LineList& job_list, LineList& target) {
-  JobFileMerge merge(target, job_list.size());
+  JobFileMerge merge(target);
   for (const std::string& line : job_list)
     merge.MergeLine(line);
   merge.Finish();

@@ -314,6 +314,30 @@ TEST(MergeIntoJobFile, ManyBoundariesInsertedAtOnePlaceKeepTheirOrder) {
   EXPECT_EQ(merged, expected);
 }
 
+// Blocks far larger than the generated ones, so that their indexes grow many times over.
+TEST(MergeIntoJobFile, MatchesThePlainMergeOnLargeBlocks) {
+  LineList target;
+  LineList job_list;
+  for (const std::string_view source : {"C:\\a", "C:\\b"}) {
+    for (LineList* lines : {&target, &job_list}) {
+      lines->push_back(SourceLine(source));
+      lines->push_back(DestinationLine("D:\\a"));
+    }
+    for (int i = 0; i < 3000; ++i) {
+      const std::string path = "\\" + std::to_string(i % 40) + "\\" + std::to_string(i);
+      if (i % 40 == 0) job_list.push_back(FolderLine(path.substr(0, path.rfind('\\'))));
+      if (i % 80 == 0) target.push_back(FolderLine(path.substr(0, path.rfind('\\'))));
+      job_list.push_back(FileOf(path));
+      if (i % 3 == 0) target.push_back(FileOf(path, "+"));
+    }
+  }
+  LineList expected = target;
+  MergeIntoJobFileReference(job_list, expected);
+  LineList merged = target;
+  MergeIntoJobFile(job_list, merged);
+  EXPECT_EQ(merged, expected);
+}
+
 TEST(SaveJobFile, WritesANewFileAndMergesIntoAnExistingOne) {
   TempFolder temp;
   const std::string path = temp.Child("Задание.txt"_cpv);
