@@ -1,5 +1,7 @@
 // Saving a large job list into a job file that already holds half of it: the time must grow in step with
 // the number of lines. The plain merge, run once at the smallest size, shows what the indexing saves.
+// On a shared machine, run with --benchmark_enable_random_interleaving=true so that a slow spell does not
+// fall on one size alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

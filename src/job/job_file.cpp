@@ -74,9 +74,10 @@ class PathSet {
  public:
   void Insert(std::string_view path) {
     if (2 * (count_ + 1) > slots_.size()) Grow();
-    Slot& slot = slots_[SlotOf(path, Hash(path))];
+    const std::size_t hash = Hash(path);
+    Slot& slot = slots_[SlotOf(path, hash)];
     if (slot.path.data() != nullptr) return;
-    slot = {path, Hash(path)};
+    slot = {path, hash};
     ++count_;
   }
 
