@@ -10,51 +10,10 @@
 #include "engine/engine_state.h"
 #include "engine/log_event.h"
 #include "engine/operation_log.h"
+#include "support/scripted_window.h"
 
 namespace copier {
 namespace {
-
-// Only the log panel is kept, as the main window keeps it; everything else shows nothing.
-class PanelOnlyWindow : public WindowOperations {
- public:
-  OperationOptions Options() override { return {}; }
-  void SetOptionsEnabled(bool) override {}
-  void ApplyNumberingRule() override {}
-  void TurnSaveResultsOff() override {}
-  void ClearLogPanel() override { panel_.clear(); }
-  void AppendToLogPanel(std::string_view text) override { panel_.emplace_back(text); }
-  void SetLogTitle(std::string_view) override {}
-  void ClearErrorSelector() override {}
-  void AddErrorSelectorItem(std::string_view) override {}
-  int ErrorSelectorItemCount() override { return 0; }
-  void ClearErrorSelectorText() override {}
-  void SetErrorSelectorVisible(bool) override {}
-  void SetStatusLine(StatusLine, std::string_view) override {}
-  int ProgressBarWidth() override { return 0; }
-  void DrawProgressBar(int) override {}
-  void EraseProgressBar() override {}
-  int TextWidth(std::string_view text) override { return static_cast<int>(text.size()); }
-  ScreenPoint WindowPosition() override { return {}; }
-  void StopTimer() override {}
-  void StartTimer() override {}
-  void ShowReview() override {}
-  bool ExecuteMainList() override { return true; }
-  ReadErrorPolicy ShowReadErrorWindow(std::string_view) override { return {}; }
-  ReadErrorPolicy ResetReadErrorWindow() override { return {}; }
-  int MessageDialog(std::string_view, std::string_view, std::string_view, std::string_view, std::string_view,
-                    int) override {
-    return 3;
-  }
-  void ShowMessageText(std::string_view, std::string_view) override {}
-  std::string AskValue(std::string_view, std::string_view, std::string_view, std::string_view,
-                       char) override {
-    return {};
-  }
-  std::unique_ptr<Notice> OpenNotice(std::string_view, const NoticeStyle&) override { return nullptr; }
-
- private:
-  LineList panel_;
-};
 
 // One block of photos, a hundred to a folder.
 struct Job {
@@ -84,7 +43,7 @@ Job PhotoJob(std::int64_t files) {
 void LogEventPerFile(benchmark::State& bench) {
   const Job job = PhotoJob(bench.range(0));
   EngineState state;
-  PanelOnlyWindow window;
+  test::ScriptedWindow window;
   state.JobList = job.lines;
   state.LineSizes.assign(job.lines.size(), 3145728);
   state.Driver.Stage = 5;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/job/merge_reference.h"
 #include "job/job_list.h"
+#include "job/merge_reference.h"
 #include "platform/cp1251.h"
 
 namespace copier {

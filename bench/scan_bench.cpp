@@ -21,6 +21,7 @@
 #include "job/job_list.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
+#include "support/scripted_window.h"
 
 extern char** environ;
 
@@ -31,58 +32,6 @@ constexpr int kGroups = 10;
 constexpr int kFoldersPerGroup = 100;
 constexpr int kFilesPerFolder = 100;
 
-// The options the scan reads, and a notice that keeps only the count of its refreshes.
-class NoticeOnlyWindow : public WindowOperations {
- public:
-  OperationOptions Options() override { return {}; }
-  void SetOptionsEnabled(bool) override {}
-  void ApplyNumberingRule() override {}
-  void TurnSaveResultsOff() override {}
-  void ClearLogPanel() override {}
-  void AppendToLogPanel(std::string_view) override {}
-  void SetLogTitle(std::string_view) override {}
-  void ClearErrorSelector() override {}
-  void AddErrorSelectorItem(std::string_view) override {}
-  int ErrorSelectorItemCount() override { return 0; }
-  void ClearErrorSelectorText() override {}
-  void SetErrorSelectorVisible(bool) override {}
-  void SetStatusLine(StatusLine, std::string_view) override {}
-  int ProgressBarWidth() override { return 0; }
-  void DrawProgressBar(int) override {}
-  void EraseProgressBar() override {}
-  int TextWidth(std::string_view text) override { return static_cast<int>(text.size()); }
-  ScreenPoint WindowPosition() override { return {}; }
-  void StopTimer() override {}
-  void StartTimer() override {}
-  void ShowReview() override {}
-  bool ExecuteMainList() override { return true; }
-  ReadErrorPolicy ShowReadErrorWindow(std::string_view) override { return {}; }
-  ReadErrorPolicy ResetReadErrorWindow() override { return {}; }
-  int MessageDialog(std::string_view, std::string_view, std::string_view, std::string_view, std::string_view,
-                    int) override {
-    return 3;
-  }
-  void ShowMessageText(std::string_view, std::string_view) override {}
-  std::string AskValue(std::string_view, std::string_view, std::string_view, std::string_view,
-                       char) override {
-    return {};
-  }
-  std::unique_ptr<Notice> OpenNotice(std::string_view, const NoticeStyle&) override {
-    return std::make_unique<CountingNotice>(refreshes);
-  }
-
-  std::int64_t refreshes = 0;
-
- private:
-  class CountingNotice : public Notice {
-   public:
-    explicit CountingNotice(std::int64_t& count) : count_(count) {}
-    void SetText(std::string_view) override { ++count_; }
-
-   private:
-    std::int64_t& count_;
-  };
-};
 
 // 1,000 folders of 100 files each, in ten groups, with Cyrillic names and sparse files of varied sizes.
 std::filesystem::path BuildTree() {
@@ -127,7 +76,7 @@ double TimeFind(const std::filesystem::path& tree) {
 }
 
 // Scans the job list's one block the way stage 1 sets it up, and returns the time the scan took.
-double TimeScan(EngineState& engine, NoticeOnlyWindow& window) {
+double TimeScan(EngineState& engine, test::ScriptedWindow& window) {
   TickContext context;
   context.ScanNotice = window.OpenNotice("", NoticeStyle{});
   engine.Driver.CurrentSourceFolder = GetAttribute(engine.JobList.front(), kSourceTag, kPathAttribute);
@@ -151,7 +100,7 @@ void ReportRatio(benchmark::State& state, const char* reference_name, double ref
 }
 
 void BM_ScanAgainstFind(benchmark::State& state, const std::filesystem::path& tree) {
-  NoticeOnlyWindow window;
+  test::ScriptedWindow window;
   double find_total = 0, scan_total = 0;
   for (auto _ : state) {
     const double find_seconds = TimeFind(tree);
@@ -174,7 +123,7 @@ void BM_ScanAgainstFind(benchmark::State& state, const std::filesystem::path& tr
 }
 
 void BM_RescanReversedList(benchmark::State& state, const std::filesystem::path& tree) {
-  NoticeOnlyWindow window;
+  test::ScriptedWindow window;
   EngineState scanned;
   scanned.JobList = NewJob(tree);
   TimeScan(scanned, window);
