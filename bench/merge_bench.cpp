@@ -1,10 +1,13 @@
 // Saving a large job list into a job file that already holds half of it: the time must grow in step with
 // the number of lines. The plain merge, run once at the smallest size, shows what the indexing saves.
 // On a shared machine, run with --benchmark_enable_random_interleaving=true so that a slow spell does not
-// fall on one size alone.
+// fall on one size alone; the fastest of the repetitions is the figure to compare.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,16 @@ bool MergedCompletely(const MergeInput& input, const LineList& merged) {
   return merged.size() == input.job_list.size();
 }
 
+// Freed memory stays with the process between runs. By default glibc hands it back after every run, and on
+// a virtual machine the next run's first touch of each page then costs about as much as merging a hundred
+// lines, growing faster than the merge itself once the lines no longer fit the memory the process holds.
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
+
 void BM_MergeIntoJobFile(benchmark::State& state) {
+  KeepFreedMemory();
   const MergeInput input = MakeInput(static_cast<int>(state.range(0)));
   bool complete = true;
   for (auto _ : state) {

@@ -2,9 +2,9 @@
 //
 // The merge's rules are phrased as plain searches: every header line looks its pair up from the top of the
 // file, and every folder or file line is looked for in each line of its block. Done literally, saving a
-// large list into a large file takes quadratic time. Here the file's lines sit in a linked list, so that an
-// insertion costs nothing, and each text a rule searches for is found through a hash index of the texts the
-// lines hold; the outcome is the same, line for line.
+// large list into a large file takes quadratic time. Here the file is held as a chain of blocks, each growing
+// only at its end, and each text a rule searches for is found through a hash index of the texts the lines
+// hold; the outcome is the same, line for line.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -116,8 +116,11 @@ class PathSet {
   std::size_t count_ = 0;
 };
 
-using NodeId = std::size_t;
-
+// The merged file as a chain of blocks: each block is a boundary line (a line that holds either tag word)
+// and the lines after it up to the next boundary, and the head block holds the lines before the first
+// boundary. A merge only ever adds a line at the end of a block: after the block it located, or after the
+// last block of the file. A boundary it adds opens a new block right after that one, which takes the lines
+// that follow. So every block's lines stay a plain list that only grows at its end.
 class JobFileMerge {
  public:
   explicit JobFileMerge(LineList& target);
@@ -126,40 +129,41 @@ class JobFileMerge {
   void Finish();
 
  private:
-  static constexpr NodeId kEnd = 0;
+  using BlockId = std::size_t;
+  static constexpr BlockId kHead = 0;
+  static constexpr BlockId kNoBlock = std::numeric_limits<BlockId>::max();
   static constexpr std::uint64_t kLabelGap = std::uint64_t{1} << 32;
+  static constexpr std::size_t kAdded = std::numeric_limits<std::size_t>::max();
 
-  // One line of the merged file. The lines form a circular list through the node kEnd, which stands for
-  // the end of the file; the block boundaries form a second one through it, in the same order, with
-  // labels that grow along it so that two boundaries compare in constant time. Node i + 1 is line i of the
-  // file as it was; later nodes are added lines.
-  struct Node {
+  struct Line {
     std::string_view text;
-    NodeId previous = kEnd;
-    NodeId next = kEnd;
-    NodeId previous_boundary = kEnd;
-    NodeId next_boundary = kEnd;
-    std::uint64_t label = 0;
+    std::size_t target_index = kAdded;  // where a line of the file itself stood
   };
 
-  // The folder and file paths held by the lines after one boundary, as far as they have been read. Lines
-  // join a block only at its end, so reading on from the last line read brings the index up to date.
-  struct BlockIndex {
+  struct Block {
+    Line boundary;           // none for the head block
+    std::deque<Line> lines;  // in pieces: no copying as it grows, and no large block mapped afresh per merge
+    BlockId next = kNoBlock;
+    // Grows along the chain, so that two blocks compare in constant time.
+    std::uint64_t label = 0;
+    // The folder and file paths of the lines read so far; since lines only join at the end, reading on
+    // from the last line read brings them up to date.
     PathSet folders;
     PathSet files;
-    NodeId last_read = kEnd;
+    std::size_t lines_read = 0;
   };
-  // For each path, the first boundary line that holds the header text made with it.
-  using FirstHeaders = std::unordered_map<std::string_view, NodeId>;
 
+  // For each path, the first block whose boundary holds the header text made with it.
+  using FirstHeaders = std::unordered_map<std::string_view, BlockId>;
+
+  void AddLine(Line line);
+  void OpenBlockAfterCurrent(Line boundary);
   bool LocatePair();
-  void InsertLine(std::string_view text);
-  void AddBoundary(NodeId id);
-  void LabelBoundary(NodeId id);
-  void RelabelBoundaries();
-  void IndexHeaders(const KeyForm& form, FirstHeaders& first, NodeId id);
-  const BlockIndex& IndexedBlock(NodeId boundary);
-  NodeId FirstHolding(const FirstHeaders& first, std::string_view path) const;
+  void LabelBlock(BlockId previous, BlockId id);
+  void RelabelBlocks();
+  void IndexHeaders(const KeyForm& form, FirstHeaders& first, BlockId id);
+  const Block& IndexedBlock(BlockId id);
+  BlockId FirstHolding(const FirstHeaders& first, std::string_view path) const;
 
   LineList& target_;
   const KeyForm source_form_ = WrittenLineForm(SourceLine(""));
@@ -167,27 +171,25 @@ class JobFileMerge {
   const KeyForm folder_form_ = WrittenLineForm(FolderLine(""));
   const KeyForm file_form_ = FilePathForm();
 
-  // Grown in pieces: one large array would be mapped afresh by the allocator at every merge, and the first
-  // touch of each fresh memory page is a large part of the cost of a big merge.
-  std::deque<Node> nodes_;
+  std::deque<Block> blocks_;  // in the order they were opened; `next` gives the file's order
+  BlockId last_block_ = kHead;
+  // New lines are added at the end of this block.
+  BlockId current_ = kHead;
   FirstHeaders first_sources_;
   FirstHeaders first_destinations_;
-  std::unordered_map<NodeId, BlockIndex> blocks_;
 
   std::string source_;
   std::string destination_;
-  // New lines go right before this node, always a block boundary or kEnd.
-  NodeId insert_before_ = kEnd;
-  // The block searched for duplicates as it was when located: lines added since are not in its index yet.
-  // None before the first pair is located, nor when a pair is not found.
-  const BlockIndex no_block_;
-  const BlockIndex* block_ = &no_block_;
+  // The block searched for duplicates, as it was when located: lines added since are not read yet. None
+  // before the first pair is located, nor when a pair is not found.
+  const Block no_block_;
+  const Block* searched_ = &no_block_;
 };
 
 JobFileMerge::JobFileMerge(LineList& target) : target_(target) {
-  nodes_.emplace_back();
-  for (const std::string& line : target)
-    InsertLine(line);
+  blocks_.emplace_back();
+  for (std::size_t i = 0; i < target.size(); ++i)
+    AddLine({target[i], i});
 }
 
 void JobFileMerge::MergeLine(std::string_view line) {
@@ -200,117 +202,117 @@ void JobFileMerge::MergeLine(std::string_view line) {
     destination_ = GetAttribute(line, kDestinationTag, kPathAttribute);
     if (LocatePair()) add = false;
   }
-  if (IsFolderLine(line) && block_->folders.Contains(GetAttribute(line, kFolderTag, kPathAttribute))) {
+  if (IsFolderLine(line) && searched_->folders.Contains(GetAttribute(line, kFolderTag, kPathAttribute))) {
     add = false;
   }
-  if (IsFileLine(line) && block_->files.Contains(GetAttribute(line, kFileTag, kPathAttribute))) add = false;
-  if (add) InsertLine(line);
+  if (IsFileLine(line) && searched_->files.Contains(GetAttribute(line, kFileTag, kPathAttribute)))
+    add = false;
+  if (add) AddLine({line});
 }
 
-// The file's own lines keep their order and only ever move down, so filling the list from its end moves
-// each of them before its old place is needed, without a second list.
 void JobFileMerge::Finish() {
-  const std::size_t file_lines = target_.size();
-  target_.resize(nodes_.size() - 1);
-  std::size_t at = target_.size();
-  for (NodeId id = nodes_[kEnd].previous; id != kEnd; id = nodes_[id].previous) {
-    --at;
-    if (id > file_lines) {
-      target_[at] = nodes_[id].text;
-    } else if (id - 1 != at) {
-      target_[at] = std::move(target_[id - 1]);
+  std::size_t count = 0;
+  for (const Block& block : blocks_)
+    count += 1 + block.lines.size();
+  LineList merged;
+  merged.reserve(count);
+  const auto put = [&](const Line& line) {
+    if (line.target_index == kAdded) {
+      merged.emplace_back(line.text);
+    } else {
+      merged.push_back(std::move(target_[line.target_index]));
     }
+  };
+  for (BlockId id = kHead; id != kNoBlock; id = blocks_[id].next) {
+    const Block& block = blocks_[id];
+    if (id != kHead) put(block.boundary);
+    for (const Line& line : block.lines)
+      put(line);
   }
-  DropTrailingHeaderLines(target_);
+  DropTrailingHeaderLines(merged);
+  target_ = std::move(merged);
+}
+
+void JobFileMerge::AddLine(Line line) {
+  if (IsBlockBoundary(line.text)) {
+    OpenBlockAfterCurrent(line);
+  } else {
+    blocks_[current_].lines.push_back(line);
+  }
+}
+
+void JobFileMerge::OpenBlockAfterCurrent(Line boundary) {
+  const BlockId id = blocks_.size();
+  Block& block = blocks_.emplace_back();
+  block.boundary = boundary;
+  block.next = blocks_[current_].next;
+  blocks_[current_].next = id;
+  if (last_block_ == current_) last_block_ = id;
+  LabelBlock(current_, id);
+  current_ = id;
+  IndexHeaders(source_form_, first_sources_, id);
+  IndexHeaders(destination_form_, first_destinations_, id);
 }
 
 // True when the pair was found, which means both of its header texts were: the block then starts at the
 // later of the two lines that hold them.
 bool JobFileMerge::LocatePair() {
   if (source_.empty() || destination_.empty()) return false;
-  const NodeId a = FirstHolding(first_sources_, source_);
-  const NodeId b = FirstHolding(first_destinations_, destination_);
-  if (a == kEnd || b == kEnd) {
-    block_ = &no_block_;
-    insert_before_ = kEnd;
+  const BlockId a = FirstHolding(first_sources_, source_);
+  const BlockId b = FirstHolding(first_destinations_, destination_);
+  if (a == kNoBlock || b == kNoBlock) {
+    searched_ = &no_block_;
+    current_ = last_block_;
     return false;
   }
-  const NodeId start = nodes_[a].label < nodes_[b].label ? b : a;
-  block_ = &IndexedBlock(start);
-  insert_before_ = nodes_[start].next_boundary;
+  current_ = blocks_[a].label < blocks_[b].label ? b : a;
+  searched_ = &IndexedBlock(current_);
   return true;
 }
 
-void JobFileMerge::InsertLine(std::string_view text) {
-  const NodeId id = nodes_.size();
-  const NodeId next = insert_before_;
-  const NodeId previous = nodes_[next].previous;
-  nodes_.push_back({.text = text, .previous = previous, .next = next});
-  nodes_[previous].next = id;
-  nodes_[next].previous = id;
-  if (IsBlockBoundary(text)) AddBoundary(id);
-}
-
-// A boundary is only ever inserted right before another one, or at the end.
-void JobFileMerge::AddBoundary(NodeId id) {
-  const NodeId next = insert_before_;
-  const NodeId previous = nodes_[next].previous_boundary;
-  nodes_[id].previous_boundary = previous;
-  nodes_[id].next_boundary = next;
-  nodes_[previous].next_boundary = id;
-  nodes_[next].previous_boundary = id;
-  LabelBoundary(id);
-  IndexHeaders(source_form_, first_sources_, id);
-  IndexHeaders(destination_form_, first_destinations_, id);
-}
-
-void JobFileMerge::LabelBoundary(NodeId id) {
-  const Node& node = nodes_[id];
-  const std::uint64_t low = node.previous_boundary == kEnd ? 0 : nodes_[node.previous_boundary].label;
-  const std::uint64_t high = node.next_boundary == kEnd ? std::numeric_limits<std::uint64_t>::max()
-                                                        : nodes_[node.next_boundary].label;
+// A block opens right after the one before it; its label goes halfway between theirs.
+void JobFileMerge::LabelBlock(BlockId previous, BlockId id) {
+  const std::uint64_t low = blocks_[previous].label;
+  const BlockId next = blocks_[id].next;
+  const std::uint64_t high =
+      next == kNoBlock ? std::numeric_limits<std::uint64_t>::max() : blocks_[next].label;
   if (high - low < 2) {
-    RelabelBoundaries();
+    RelabelBlocks();
     return;
   }
-  const std::uint64_t step =
-      node.next_boundary == kEnd ? std::min(kLabelGap, (high - low) / 2) : (high - low) / 2;
-  nodes_[id].label = low + step;
+  blocks_[id].label = low + (next == kNoBlock ? std::min(kLabelGap, (high - low) / 2) : (high - low) / 2);
 }
 
-// Only inserting boundaries again and again at one place wears a gap out; spreading them all afresh then
-// costs one pass.
-void JobFileMerge::RelabelBoundaries() {
+// Only opening blocks again and again at one place wears a gap out; spreading them all afresh then costs
+// one pass.
+void JobFileMerge::RelabelBlocks() {
   std::uint64_t label = 0;
-  for (NodeId id = nodes_[kEnd].next_boundary; id != kEnd; id = nodes_[id].next_boundary) {
+  for (BlockId id = kHead; id != kNoBlock; id = blocks_[id].next) {
+    blocks_[id].label = label;
     label += kLabelGap;
-    nodes_[id].label = label;
   }
 }
 
-void JobFileMerge::IndexHeaders(const KeyForm& form, FirstHeaders& first, NodeId id) {
-  form.ForEachPath(nodes_[id].text, [&](std::string_view path) {
+void JobFileMerge::IndexHeaders(const KeyForm& form, FirstHeaders& first, BlockId id) {
+  form.ForEachPath(blocks_[id].boundary.text, [&](std::string_view path) {
     const auto [held, inserted] = first.try_emplace(path, id);
-    if (!inserted && nodes_[id].label < nodes_[held->second].label) held->second = id;
+    if (!inserted && blocks_[id].label < blocks_[held->second].label) held->second = id;
   });
 }
 
-const JobFileMerge::BlockIndex& JobFileMerge::IndexedBlock(NodeId boundary) {
-  const auto [entry, first_time] = blocks_.try_emplace(boundary);
-  BlockIndex& block = entry->second;
-  if (first_time) block.last_read = boundary;
-  const NodeId block_end = nodes_[boundary].next_boundary;
-  for (NodeId id = nodes_[block.last_read].next; id != block_end; id = nodes_[id].next) {
-    folder_form_.ForEachPath(nodes_[id].text, [&](std::string_view path) { block.folders.Insert(path); });
-    file_form_.ForEachPath(nodes_[id].text, [&](std::string_view path) { block.files.Insert(path); });
-    block.last_read = id;
+const JobFileMerge::Block& JobFileMerge::IndexedBlock(BlockId id) {
+  Block& block = blocks_[id];
+  for (; block.lines_read < block.lines.size(); ++block.lines_read) {
+    const std::string_view text = block.lines[block.lines_read].text;
+    folder_form_.ForEachPath(text, [&](std::string_view path) { block.folders.Insert(path); });
+    file_form_.ForEachPath(text, [&](std::string_view path) { block.files.Insert(path); });
   }
   return block;
 }
 
-NodeId JobFileMerge::FirstHolding(const FirstHeaders& first, std::string_view path) const {
+JobFileMerge::BlockId JobFileMerge::FirstHolding(const FirstHeaders& first, std::string_view path) const {
   const auto found = first.find(path);
-  return found == first.end() ? kEnd : found->second;
+  return found == first.end() ? kNoBlock : found->second;
 }
 
 }  // namespace
