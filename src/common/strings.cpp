@@ -59,6 +59,16 @@ std::string TrimSpaces(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+std::vector<std::string_view> SplitAtCrLf(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  while (true) {
+    const std::size_t line_break = text.find("\r\n");
+    pieces.push_back(text.substr(0, line_break));
+    if (line_break == std::string_view::npos) return pieces;
+    text.remove_prefix(line_break + 2);
+  }
+}
+
 std::string ReplaceText(std::string_view text, std::string_view search, std::string_view replacement,
                         bool exact) {
   if (search.empty()) return std::string(text);

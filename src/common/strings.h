@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace copier {
 
@@ -17,6 +18,9 @@ bool HasUpperCase(std::string_view text);
 
 // Removes leading and trailing blanks (byte 32 only; tabs stay).
 std::string TrimSpaces(std::string_view text);
+
+// The pieces between the CR LF pairs of a text; a text without one is one piece.
+std::vector<std::string_view> SplitAtCrLf(std::string_view text);
 
 // Replaces every occurrence of `search`, left to right; an inserted replacement is never searched again.
 // Without `exact`, occurrences are found whatever the letter case and the replacement keeps its own.

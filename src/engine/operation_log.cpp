@@ -1,5 +1,6 @@
 #include "engine/operation_log.h"
 
+#include "common/strings.h"
 #include "engine/engine_state.h"
 
 namespace copier {
@@ -9,12 +10,8 @@ void OperationLog::Clear() {
 }
 
 void OperationLog::Append(std::string_view text) {
-  while (true) {
-    const std::size_t line_break = text.find("\r\n");
-    AddLine(text.substr(0, line_break));
-    if (line_break == std::string_view::npos) return;
-    text.remove_prefix(line_break + 2);
-  }
+  for (const std::string_view line : SplitAtCrLf(text))
+    AddLine(line);
 }
 
 LineIndex OperationLog::GroupOpening() const {

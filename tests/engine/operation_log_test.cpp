@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/paths.h"
+#include "common/strings.h"
 #include "engine/engine_state.h"
 #include "engine/log_event.h"
 #include "job/tag_line.h"
@@ -193,12 +194,8 @@ TEST(ErrorListQueries, CategoriesComeInSelectorOrderAndErrorsLoseTheirPrefix) {
 // take the line below it as the header when it holds a category text, and compare with the last entry
 // line below the header.
 void AppendLines(LineList& log, std::string_view text) {
-  while (true) {
-    const std::size_t line_break = text.find("\r\n");
-    log.emplace_back(text.substr(0, line_break));
-    if (line_break == std::string_view::npos) return;
-    text.remove_prefix(line_break + 2);
-  }
+  for (const std::string_view line : SplitAtCrLf(text))
+    log.emplace_back(line);
 }
 
 bool HoldsCategoryText(const std::string& line) {

@@ -271,19 +271,27 @@ class MergeCaseMaker {
   std::mt19937 random_;
 };
 
+// The fast merge and the plain transcription, each on its own copy of the file.
+testing::AssertionResult MergesLikeThePlainMerge(const LineList& job_list, const LineList& target) {
+  LineList expected = target;
+  MergeIntoJobFileReference(job_list, expected);
+  LineList merged = target;
+  MergeIntoJobFile(job_list, merged);
+  if (merged == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "fast merge:\n"
+                                     << testing::PrintToString(merged) << "\nplain merge:\n"
+                                     << testing::PrintToString(expected);
+}
+
 TEST(MergeIntoJobFile, MatchesThePlainMergeOnGeneratedCases) {
   for (std::uint32_t seed = 1; seed <= 4000; ++seed) {
     MergeCaseMaker maker(seed);
     const LineList job_list = maker.Scrambled(maker.Blocks());
     // Most files share blocks with the job list, so that located blocks and duplicates are common.
     const LineList target = seed % 4 == 0 ? maker.Scrambled(maker.Blocks()) : maker.Scrambled(job_list);
-    LineList expected = target;
-    MergeIntoJobFileReference(job_list, expected);
-    LineList merged = target;
-    MergeIntoJobFile(job_list, merged);
-    ASSERT_EQ(merged, expected) << "seed " << seed << "\njob list:\n"
-                                << testing::PrintToString(job_list) << "\nfile:\n"
-                                << testing::PrintToString(target);
+    ASSERT_TRUE(MergesLikeThePlainMerge(job_list, target)) << "seed " << seed << "\njob list:\n"
+                                                           << testing::PrintToString(job_list) << "\nfile:\n"
+                                                           << testing::PrintToString(target);
   }
 }
 
@@ -307,11 +315,7 @@ TEST(MergeIntoJobFile, ManyBoundariesInsertedAtOnePlaceKeepTheirOrder) {
   }
   job_list.push_back(DestinationLine("D"));
   job_list.push_back(FileOf("\\9"));
-  LineList expected = target;
-  MergeIntoJobFileReference(job_list, expected);
-  LineList merged = target;
-  MergeIntoJobFile(job_list, merged);
-  EXPECT_EQ(merged, expected);
+  EXPECT_TRUE(MergesLikeThePlainMerge(job_list, target));
 }
 
 // Blocks far larger than the generated ones, so that their indexes grow many times over.
@@ -331,11 +335,7 @@ TEST(MergeIntoJobFile, MatchesThePlainMergeOnLargeBlocks) {
       if (i % 3 == 0) target.push_back(FileOf(path, "+"));
     }
   }
-  LineList expected = target;
-  MergeIntoJobFileReference(job_list, expected);
-  LineList merged = target;
-  MergeIntoJobFile(job_list, merged);
-  EXPECT_EQ(merged, expected);
+  EXPECT_TRUE(MergesLikeThePlainMerge(job_list, target));
 }
 
 TEST(SaveJobFile, WritesANewFileAndMergesIntoAnExistingOne) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/strings.h"
+
 namespace copier::test {
 
 namespace {
@@ -32,12 +34,8 @@ T TakeAnswer(std::deque<T>& answers, std::string_view what, T fallback) {
 }  // namespace
 
 void ScriptedWindow::AppendToLogPanel(std::string_view text) {
-  while (true) {
-    const std::size_t line_break = text.find("\r\n");
-    log_panel.emplace_back(text.substr(0, line_break));
-    if (line_break == std::string_view::npos) return;
-    text.remove_prefix(line_break + 2);
-  }
+  for (const std::string_view line : SplitAtCrLf(text))
+    log_panel.emplace_back(line);
 }
 
 int ScriptedWindow::TextWidth(std::string_view text) {
