@@ -95,7 +95,9 @@ std::string NowText() {
 }
 
 std::string PercentText(int width, double percent) {
-  const auto whole_part_length = static_cast<int>(FormatFixed(std::trunc(percent), 0).size());
+  // Adding zero turns the -0 that cutting -0,5 toward zero leaves into 0, whose text is one character.
+  const double whole_part = std::trunc(percent) + 0.0;
+  const auto whole_part_length = static_cast<int>(FormatFixed(whole_part, 0).size());
   const int decimals = std::max(width - whole_part_length - 1, 0);
   return FormatFixed(percent, decimals) + "%";
 }
@@ -122,6 +124,10 @@ std::string CountWithNoun(std::int64_t count, std::string_view one, std::string_
 }
 
 std::string ZeroPadded(std::int32_t count, std::int64_t width) {
+  // The width comes from a field or the settings file; no name on this system holds more than this many
+  // bytes, so a wider number could never be used and must not be allocated.
+  constexpr std::int64_t kLongestName = 255;
+  width = std::min(width, kLongestName);
   std::string text = std::to_string(count);
   if (width > static_cast<std::int64_t>(text.size())) {
     text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');

@@ -40,6 +40,7 @@ double Proportion(double maximum, double part, double total);
 std::string CountWithNoun(std::int64_t count, std::string_view one, std::string_view few,
                           std::string_view many);
 
+// The width is capped at 255, the longest file name this system allows.
 std::string ZeroPadded(std::int32_t count, std::int64_t width);
 std::string ZeroPaddedByText(std::int32_t count, std::string_view width);
 

@@ -38,17 +38,15 @@ bool InFolderAttributeSets(FileAttributes attributes) {
 }
 
 bool IsFile(std::string_view path) {
-  if (!ChangeFolder(FolderPart(path) + "\\")) return false;
   const std::string name = FileNamePart(path);
   if (name.empty() || name.find_first_of("*?") != std::string::npos) return false;
-  // The folder is current now, so the bare name is looked up there; names compare exactly on this
-  // system, so no listing of the folder is needed.
-  const auto attributes = AttributesOf(name);
+  const std::string folder = FolderPart(path);
+  const auto attributes = AttributesOf(folder.empty() ? name : folder + "\\" + name);
   return attributes && InFileAttributeSets(*attributes);
 }
 
 bool IsFolder(std::string_view path) {
-  return ChangeFolder(path);
+  return !path.empty() && CanEnterFolder(path);
 }
 
 bool CreateFolderPath(std::string_view path) {

@@ -14,10 +14,12 @@ namespace copier {
 bool InFileAttributeSets(FileAttributes attributes);
 bool InFolderAttributeSets(FileAttributes attributes);
 
-// Both tests leave the tested folder as the process's current folder, which callers may rely on.
+// Neither test changes the process's current folder: relative paths name files below the program's folder
+// whatever folder is current. A Windows drive path names nothing on this system.
 bool IsFile(std::string_view path);
 bool IsFolder(std::string_view path);
-// Creates every missing folder on the way; true only when the folder itself was created by this call.
+// Creates every missing folder on the way; true only when the folder itself was created by this call. A
+// Windows drive path is refused.
 bool CreateFolderPath(std::string_view path);
 
 struct PathParts {

@@ -43,7 +43,7 @@ bool WriteWhole(File& file, std::string_view text) {
       return false;
     }
   }
-  return file.Flush() && file.Close();
+  return true;
 }
 
 // The new content goes to a file beside the target, which replaces the target only when it is complete.
@@ -89,9 +89,12 @@ bool SaveTextFile(const LineList& lines, std::string_view path) {
     }
   }
   if (!saving.IsOpen()) return false;
-  if (WriteWhole(saving, JoinLines(lines)) && RenameFile(saving_path, path)) return true;
-  DeleteFile(saving_path);
-  return false;
+  // The new file is put in place while it is still held: released before the rename, it could be taken
+  // and emptied by another writer, and this save would report success for content that never arrived.
+  const bool saved = WriteWhole(saving, JoinLines(lines)) && saving.Flush() && RenameFile(saving_path, path);
+  // Still held, the file at the saving path is this save's own, never another writer's.
+  if (!saved) DeleteFile(saving_path);
+  return saved;
 }
 
 std::string GetLineAt(const LineList& lines, std::int32_t index) {

@@ -44,23 +44,29 @@ constexpr char ByteOf(char32_t code_point) {
   return kUnspellable;
 }
 
-// Decodes one UTF-8 sequence starting at `at`, advancing it; a malformed sequence yields one
-// replacement character per byte, so that no input is ever silently shortened.
+// Decodes one UTF-8 sequence starting at `at`, advancing it. Anything but the shortest form of a Unicode
+// scalar value is malformed: an overlong form would let C0 AE spell ".", a surrogate or a value past U+10FFFF
+// names no character. A malformed sequence yields one replacement character for its lead byte and goes on
+// at the next byte, so no input is ever silently shortened or turned into another real character.
 constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
   constexpr char32_t kMalformed = 0xFFFD;
   const auto lead = static_cast<unsigned char>(text[at++]);
   if (lead < 0x80) return lead;
   std::size_t extra = 0;
   char32_t code_point = 0;
+  char32_t smallest = 0;
   if ((lead & 0xE0) == 0xC0) {
     extra = 1;
     code_point = lead & 0x1Fu;
+    smallest = 0x80;
   } else if ((lead & 0xF0) == 0xE0) {
     extra = 2;
     code_point = lead & 0x0Fu;
+    smallest = 0x800;
   } else if ((lead & 0xF8) == 0xF0) {
     extra = 3;
     code_point = lead & 0x07u;
+    smallest = 0x10000;
   } else {
     return kMalformed;
   }
@@ -70,6 +76,8 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
     if ((next & 0xC0) != 0x80) return kMalformed;
     code_point = (code_point << 6) | (next & 0x3Fu);
   }
+  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+  if (code_point < smallest || surrogate || code_point > 0x10FFFF) return kMalformed;
   at += extra;
   return code_point;
 }

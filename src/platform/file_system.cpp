@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/cp1251.h"
+#include "platform/system.h"
 
 namespace copier {
 
@@ -39,50 +40,104 @@ std::string_view LastComponent(std::string_view os_path) {
   return slash == std::string_view::npos ? os_path : os_path.substr(slash + 1);
 }
 
-bool IsWritableByOwner(int descriptor) {
-  struct stat status {};
-  return fstat(descriptor, &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+// A job-list line cannot carry these in a name: '"' ends a value, '<' opens a tag, '\' separates folders
+// and the control characters break lines. Windows forbids all of them in names.
+bool BreaksJobLine(char c) {
+  return c == '"' || c == '<' || c == '\\' || (c >= 1 && c < 32);
 }
 
-int OpenLocked(const std::string& os_path, int flags, int lock) {
-  const int descriptor = open(os_path.c_str(), flags | O_CLOEXEC, 0666);
+std::string EngineName(std::string_view os_name) {
+  std::string name = Cp1251FromUtf8(os_name);
+  for (char& c : name) {
+    if (BreaksJobLine(c)) c = kUnspellable;
+  }
+  return name;
+}
+
+std::string ProgramFolderOsPath() {
+  std::string program = Utf8FromCp1251(ProgramFilePath());
+  for (char& c : program) {
+    if (c == '\\') c = '/';
+  }
+  program.resize(program.rfind('/'));
+  return program;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens a regular file without following a symbolic link at the path and without waiting for a FIFO's
+// other end, then takes the lock. A lock taken on a file that another process has meanwhile renamed away
+// or replaced locks nothing anyone else will look at, so the file must still be the one the path names.
+int OpenRegularLocked(const std::string& os_path, int flags, int lock) {
+  const int descriptor = open(os_path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
-  if (flock(descriptor, lock | LOCK_NB) != 0) {
+  struct stat opened {};
+  struct stat named {};
+  const bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                      flock(descriptor, lock | LOCK_NB) == 0 && lstat(os_path.c_str(), &named) == 0 &&
+                      SameFile(opened, named) && fcntl(descriptor, F_SETFL, 0) == 0;
+  if (!usable) {
     close(descriptor);
     return -1;
   }
   return descriptor;
 }
 
+bool IsWritableByOwner(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+}
+
 }  // namespace
+
+bool IsDrivePath(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return false;
+  const char letter = path[0];
+  const bool is_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  return is_letter && (path.size() == 2 || path[2] == '\\' || path[2] == '/');
+}
 
 std::optional<std::string> OsPath(std::string_view path) {
   if (path.find(kUnspellable) != std::string_view::npos) return std::nullopt;
+  // The system would cut the path at a zero byte and name another file.
+  if (path.find('\0') != std::string_view::npos) return std::nullopt;
+  if (IsDrivePath(path)) return std::nullopt;
   std::string os_path = Utf8FromCp1251(path);
   for (char& c : os_path) {
     if (c == '\\') c = '/';
   }
+  if (!os_path.starts_with('/')) os_path = ProgramFolderOsPath() + "/" + os_path;
   return os_path;
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask) {
   const auto os_folder = OsPath(folder);
   if (!os_folder) return std::nullopt;
-  DIR* directory = opendir(os_folder->empty() ? "." : os_folder->c_str());
+  DIR* directory = opendir(os_folder->c_str());
   if (directory == nullptr) return std::nullopt;
   const std::string os_mask = Utf8FromCp1251(mask);
   const bool all = mask == "*";
   std::vector<FolderEntry> entries;
-  while (const dirent* item = readdir(directory)) {
+  bool complete = true;
+  while (true) {
+    // End and failure look alike but for errno: a listing cut short must not pass for the whole folder.
+    errno = 0;
+    const dirent* item = readdir(directory);
+    if (item == nullptr) {
+      complete = errno == 0;
+      break;
+    }
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
     struct stat status {};
     if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    entries.push_back(
-        {Cp1251FromUtf8(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
+    entries.push_back({EngineName(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
   }
   closedir(directory);
+  if (!complete) return std::nullopt;
   return entries;
 }
 
@@ -94,6 +149,13 @@ std::optional<FileAttributes> AttributesOf(std::string_view path) {
   return AttributeWord(status, LastComponent(*os_path));
 }
 
+bool CanEnterFolder(std::string_view path) {
+  const auto os_path = OsPath(path);
+  if (!os_path) return false;
+  struct stat status {};
+  return stat(os_path->c_str(), &status) == 0 && S_ISDIR(status.st_mode) && access(os_path->c_str(), X_OK) == 0;
+}
+
 bool CreateFolder(std::string_view path) {
   const auto os_path = OsPath(path);
   return os_path && mkdir(os_path->c_str(), 0777) == 0;
@@ -102,11 +164,6 @@ bool CreateFolder(std::string_view path) {
 bool RemoveFolder(std::string_view path) {
   const auto os_path = OsPath(path);
   return os_path && rmdir(os_path->c_str()) == 0;
-}
-
-bool ChangeFolder(std::string_view path) {
-  const auto os_path = OsPath(path);
-  return os_path && chdir(os_path->c_str()) == 0;
 }
 
 bool DeleteFile(std::string_view path) {
@@ -141,13 +198,13 @@ File::~File() {
 File File::OpenForReading(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
-  return File(OpenLocked(*os_path, O_RDONLY, LOCK_SH));
+  return File(OpenRegularLocked(*os_path, O_RDONLY, LOCK_SH));
 }
 
 File File::CreateExclusive(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
-  File file(OpenLocked(*os_path, O_WRONLY | O_CREAT, LOCK_EX));
+  File file(OpenRegularLocked(*os_path, O_WRONLY | O_CREAT, LOCK_EX));
   if (!file.IsOpen() || !IsWritableByOwner(file.descriptor_) || ftruncate(file.descriptor_, 0) != 0) {
     return File();
   }
@@ -157,7 +214,7 @@ File File::CreateExclusive(std::string_view path) {
 File File::HoldExclusive(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
-  return File(OpenLocked(*os_path, O_RDONLY, LOCK_EX));
+  return File(OpenRegularLocked(*os_path, O_RDONLY, LOCK_EX));
 }
 
 std::int64_t File::Read(std::span<char> buffer) {

@@ -21,31 +21,41 @@ inline constexpr FileAttributes kAttributeDevice = 0x40;
 inline constexpr FileAttributes kAttributeReparsePoint = 0x400;
 
 struct FolderEntry {
-  std::string name;  // Windows-1251; characters it cannot spell are kUnspellable
+  // Windows-1251. A character the code page cannot spell, and one that no Windows name may hold because it
+  // would break a job-list line ('"', '<', '\' and the control characters), is kUnspellable.
+  std::string name;
   std::int64_t size = 0;
   FileAttributes attributes = 0;
 };
 
-// The operating system's form of an engine path, or nothing when the path names what no real file can be
-// (it holds kUnspellable).
+// Whether a path starts like a Windows drive path ("D:" alone, or "D:\..."); on this system it names
+// nothing.
+bool IsDrivePath(std::string_view path);
+
+// The operating system's form of an engine path, or nothing when the path names what no real file can be:
+// it holds kUnspellable or a zero byte, or it is a Windows drive path. A relative path lies below the
+// program's folder, never below whatever folder happens to be current.
 std::optional<std::string> OsPath(std::string_view path);
 
 // The entries of a folder whose names match `mask` ("*" for all), without "." and "..", in the order the
-// file system gives them; nothing when the folder cannot be read.
+// file system gives them; nothing when the folder cannot be read to its end.
 std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask);
 
 // The attribute word of the entry a path names itself (a symbolic link is not followed).
 std::optional<FileAttributes> AttributesOf(std::string_view path);
+// Whether the path leads to a folder that can be entered; a symbolic link to a folder counts, as a
+// folder typed by the user may well be one.
+bool CanEnterFolder(std::string_view path);
 
 bool CreateFolder(std::string_view path);
 bool RemoveFolder(std::string_view path);  // only an empty folder
-bool ChangeFolder(std::string_view path);
 // A read-only file is protected from deletion, as its attribute word promises.
 bool DeleteFile(std::string_view path);
 bool RenameFile(std::string_view from, std::string_view to);
 
-// An open file with the sharing the engine relies on, enforced with advisory locks so that two running
-// copies of the program honour each other: readers share a file, a writer holds it alone.
+// An open regular file with the sharing the engine relies on, enforced with advisory locks so that two
+// running copies of the program honour each other: readers share a file, a writer holds it alone. No open
+// ever follows a symbolic link at the path or waits: a link, a folder, a FIFO or a device fails to open.
 class File {
  public:
   File() = default;

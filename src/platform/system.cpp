@@ -7,10 +7,12 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <random>
 #include <thread>
 
 #include "platform/cp1251.h"
+#include "platform/file_system.h"
 
 namespace copier {
 
@@ -67,7 +69,16 @@ std::string ProgramFilePath() {
   return folder + "\\" + executable.substr(executable.find_last_of('/') + 1);
 }
 
-void SetProgramFolder(std::string_view folder) { ProgramFolderOverride() = folder; }
+void SetProgramFolder(std::string_view folder) {
+  std::string& set = ProgramFolderOverride();
+  set = folder;
+  // Taken as absolute at once: relative paths resolve against this folder, so it must not itself depend
+  // on the folder that is current later.
+  const bool absolute = folder.empty() || folder.front() == '/' || folder.front() == '\\' || IsDrivePath(folder);
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (!absolute && !error) set = Cp1251FromUtf8(current.string()) + "\\" + set;
+}
 
 bool ApplyProgramFolderOption(int& argc, char** argv) {
   const std::string_view option = "--program-folder";

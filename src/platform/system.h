@@ -10,7 +10,7 @@ namespace copier {
 
 // The full path of the running program file (Windows-1251). With a program folder set by
 // SetProgramFolder, the file is taken to lie in that folder instead, so that the settings, the fault log
-// and results files go there.
+// and results files go there. A relative folder is taken against the folder current when it is set.
 std::string ProgramFilePath();
 void SetProgramFolder(std::string_view folder);
 // Takes "--program-folder DIR" out of the command line, so that the rest can go to whoever parses it

@@ -81,6 +81,7 @@ TEST(Formatting, Percentages) {
   } cases[] = {
       {4, 5.123, "5,12%"},   {4, 45.6, "45,6%"}, {4, 100, "100%"}, {5, 5.1234, "5,123%"},
       {5, 45.678, "45,68%"}, {4, 0, "0,00%"},    {5, 0, "0,000%"}, {5, 1234.6, "1235%"},
+      {4, -0.5, "-0,50%"},   {4, -12.34, "-12%"},  // the whole part of -0,5 is "0", one character
   };
   for (const auto& c : cases)
     EXPECT_EQ(PercentText(c.width, c.percent), c.text) << c.percent;
@@ -113,6 +114,8 @@ TEST(Formatting, ZeroPadding) {
   EXPECT_EQ(ZeroPaddedByText(10, "2"), "10");
   EXPECT_EQ(ZeroPaddedByText(4, "3"), "004");
   EXPECT_EQ(ZeroPaddedByText(4, "x"), "4");
+  // A width from the settings file is capped at the longest name the system allows, never allocated.
+  EXPECT_EQ(ZeroPaddedByText(4, "100000000000000"), std::string(254, '0') + "4");
 }
 
 }  // namespace

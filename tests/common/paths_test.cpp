@@ -12,6 +12,7 @@ namespace copier {
 namespace {
 
 using test::TempFolder;
+using std::string_view_literals::operator""sv;
 
 TEST(Paths, SplitFolderAndName) {
   const struct {
@@ -45,8 +46,8 @@ TEST(Paths, IsFileAndIsFolderOnRealEntries) {
   temp.MakeFolder("sub");
   std::filesystem::create_symlink(temp.OsChild("b.txt"), temp.OsChild("link"));
 
+  const std::filesystem::path current = std::filesystem::current_path();
   EXPECT_TRUE(IsFile(temp.Child("b.txt")));
-  EXPECT_EQ(std::filesystem::current_path(), temp.OsChild("")) << "the tested folder becomes current";
   EXPECT_TRUE(IsFile(temp.Child("Фото.jpg"_cpv)));
   EXPECT_FALSE(IsFile(temp.Child("B.TXT"))) << "names compare exactly on this system";
   EXPECT_FALSE(IsFile(temp.Child("sub")));
@@ -55,9 +56,39 @@ TEST(Paths, IsFileAndIsFolderOnRealEntries) {
   EXPECT_FALSE(IsFile(temp.Child("missing\\b.txt")));
 
   EXPECT_TRUE(IsFolder(temp.Child("sub")));
-  EXPECT_EQ(std::filesystem::current_path(), temp.OsChild("sub"));
   EXPECT_FALSE(IsFolder(temp.Child("b.txt")));
   EXPECT_FALSE(IsFolder(temp.Child("missing")));
+  EXPECT_FALSE(IsFolder(""));
+  EXPECT_EQ(std::filesystem::current_path(), current) << "a test must not move the current folder";
+}
+
+TEST(Paths, RelativePathsLieInTheProgramFolderWhateverFolderIsCurrent) {
+  TempFolder temp;
+  temp.MakeFolder("program\\Фото"_cpv);
+  temp.WriteFile("program\\Фото\\a.txt"_cpv, "x");
+  std::filesystem::current_path(temp.OsChild(""));
+  SetProgramFolder("program");  // relative, so taken against the folder current now
+  std::filesystem::current_path(temp.OsChild("program\\Фото"_cpv));
+  EXPECT_EQ(ProgramFolder(), temp.Child("program"));
+  EXPECT_TRUE(IsFolder("Фото"_cpv));
+  EXPECT_TRUE(IsFile("Фото\\a.txt"_cpv));
+  EXPECT_FALSE(IsFile("a.txt")) << "the current folder plays no part";
+  EXPECT_TRUE(CreateFolderPath("new\\deep"));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("program\\new\\deep")));
+  SetProgramFolder("");
+}
+
+TEST(Paths, WindowsDrivePathsNameNothing) {
+  TempFolder temp;
+  SetProgramFolder(temp.Path());
+  std::filesystem::current_path(temp.OsChild(""));
+  for (const std::string_view path : {"D:"sv, "D:\\"sv, "d:\\Архив"_cpv, "D:/x"sv}) {
+    EXPECT_FALSE(IsFolder(path)) << path;
+    EXPECT_FALSE(IsFile(std::string(path) + "\\a.txt")) << path;
+  }
+  EXPECT_FALSE(CreateFolderPath("D:\\Архив\\2010"_cp));
+  EXPECT_TRUE(std::filesystem::is_empty(temp.OsChild(""))) << "no folder named D: may appear anywhere";
+  SetProgramFolder("");
 }
 
 TEST(Paths, AttributeSetsDecideWhatCounts) {
@@ -117,11 +148,11 @@ TEST(Paths, ResolveDrivePath) {
   // Drive letters do not exist here, so every letter is tried once and the input comes back.
   EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\Media\\notify.wav"), "?:\\WINDOWS\\Media\\notify.wav");
   EXPECT_EQ(ResolveDrivePath("relative.wav"), "relative.wav");
-  // Relative to the current folder, drive "C:" is an ordinary folder name on this system.
+  // A folder named "E:" is no drive: drive paths name nothing on this system.
   temp.MakeFolder("E:\\WINDOWS");
   temp.WriteFile("E:\\WINDOWS\\ding.wav", "RIFF");
-  ASSERT_TRUE(IsFolder(temp.Path()));
-  EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\ding.wav"), "E:\\WINDOWS\\ding.wav");
+  std::filesystem::current_path(temp.OsChild(""));
+  EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\ding.wav"), "?:\\WINDOWS\\ding.wav");
   SetProgramFolder("");
 }
 

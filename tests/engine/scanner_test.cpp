@@ -229,9 +229,10 @@ TEST_F(ScannerTest, RelativePathKeepsNamesHoldingTheSourceFolderText) {
   temp.MakeFolder("data\\DATA");
   temp.WriteFile("data\\metadata.txt", "1");
   temp.WriteFile("data\\DATA\\data.bin", "1");
-  std::filesystem::current_path(temp.OsChild(""));
+  SetProgramFolder(temp.Path());
   StartJob("data");
   ScanBlocks(state, window, context);
+  SetProgramFolder("");
   EXPECT_EQ(Sorted(ScannedLines()), Sorted(std::vector<std::string>{
                                         FolderLine(""),
                                         FolderLine("\\DATA"),

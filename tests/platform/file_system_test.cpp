@@ -124,13 +124,12 @@ TEST(Folders, CreateEnterRemove) {
   const std::string folder = temp.Child("Новая"_cpv);
   EXPECT_TRUE(CreateFolder(folder));
   EXPECT_FALSE(CreateFolder(folder));
-  EXPECT_TRUE(ChangeFolder(folder));
-  EXPECT_EQ(std::filesystem::current_path(), temp.OsChild("Новая"_cpv));
+  EXPECT_TRUE(CanEnterFolder(folder));
   temp.WriteFile("Новая\\x"_cpv, "");
   EXPECT_FALSE(RemoveFolder(folder)) << "only an empty folder goes";
   EXPECT_TRUE(DeleteFile(temp.Child("Новая\\x"_cpv)));
   EXPECT_TRUE(RemoveFolder(folder));
-  EXPECT_FALSE(ChangeFolder(folder));
+  EXPECT_FALSE(CanEnterFolder(folder));
 }
 
 TEST(System, CalendarConversionsAndClock) {
