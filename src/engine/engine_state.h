@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,7 +66,9 @@ struct TransferState {
 
 // Created empty at every tick and handed to what the tick calls.
 struct TickContext {
-  DateTime TickStart = 0;  // where the scan's notice refresh and the transfer's time slice count from
+  // Where the scan's notice refresh and the transfer's time slice count from, on the engine's slice
+  // clock; 0 at the start of a tick, so the first comparison always finds the interval passed.
+  double TickStart = 0;
   std::unique_ptr<Notice> ScanNotice;
   // The scan of one source block: the lines the block held before the scan, where new lines go, and the
   // folder being scanned relative to the block's source folder.
@@ -75,7 +78,11 @@ struct TickContext {
   std::string RelativeFolder;
 };
 
+// The clock that time slices are measured on, in milliseconds; tests drive one of their own.
+using SliceClock = std::function<double()>;
+
 struct EngineState {
+  SliceClock Clock = MonotonicMilliseconds;
   LineList JobList;
   LineSizeList LineSizes;
   DriverState Driver;

@@ -21,8 +21,6 @@ namespace copier {
 
 namespace {
 
-constexpr double kMillisecondsPerDay = kSecondsPerDay * 1000.0;
-
 // The file lines a block held before its scan, by the path the duplicate search compares: the "путь" of
 // the "Файл" tag exactly as GetAttribute reads it, so a line of any letter case of the tag counts.
 // Looking a found file up here replaces a walk over the whole block, which made a rescan quadratic when
@@ -135,8 +133,8 @@ class BlockScan {
   }
 
   void RefreshNoticeWhenDue(std::int64_t interval, const std::string& folder) {
-    const DateTime now = Now();
-    if ((now - context_.TickStart) * kMillisecondsPerDay <= static_cast<double>(interval)) return;
+    const double now = state_.Clock();
+    if (now - context_.TickStart <= static_cast<double>(interval)) return;
     context_.TickStart = now;
     if (context_.ScanNotice) context_.ScanNotice->SetText(ScanNoticeText(state_.Counters, folder));
   }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -67,22 +68,85 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Opens a regular file without following a symbolic link at the path and without waiting for a FIFO's
+// Opens a regular file without following a symbolic link at the name and without waiting for a FIFO's
 // other end, then takes the lock. A lock taken on a file that another process has meanwhile renamed away
-// or replaced locks nothing anyone else will look at, so the file must still be the one the path names.
-int OpenRegularLocked(const std::string& os_path, int flags, int lock) {
-  const int descriptor = open(os_path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+// or replaced locks nothing anyone else will look at, so the file must still be the one the name names.
+int OpenRegularLocked(int folder, const std::string& name, int flags, int lock) {
+  const int descriptor = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
   struct stat opened {};
   struct stat named {};
   const bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                      flock(descriptor, lock | LOCK_NB) == 0 && lstat(os_path.c_str(), &named) == 0 &&
-                      SameFile(opened, named) && fcntl(descriptor, F_SETFL, 0) == 0;
+                      flock(descriptor, lock | LOCK_NB) == 0 &&
+                      fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named) &&
+                      fcntl(descriptor, F_SETFL, 0) == 0;
   if (!usable) {
     close(descriptor);
     return -1;
   }
   return descriptor;
+}
+
+// A folder descriptor with one owner.
+class Folder {
+ public:
+  explicit Folder(int descriptor) : descriptor_(descriptor) {}
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  Folder(Folder&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  Folder& operator=(Folder&& other) noexcept {
+    std::swap(descriptor_, other.descriptor_);
+    return *this;
+  }
+  ~Folder() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  bool IsOpen() const { return descriptor_ >= 0; }
+  int Descriptor() const { return descriptor_; }
+  // The folder `name` inside this one; a symbolic link there is refused, not followed.
+  Folder Enter(const std::string& name) const {
+    return Folder(openat(descriptor_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+
+ private:
+  int descriptor_;
+};
+
+// The operating system's names of the components of a relative engine path, or nothing when one of them
+// is ".." or the path holds what no real name can.
+std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relative) {
+  if (relative.find(kUnspellable) != std::string_view::npos || relative.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::vector<std::string> components;
+  const std::string os_relative = Utf8FromCp1251(relative);
+  std::size_t start = 0;
+  while (start <= os_relative.size()) {
+    const std::size_t end = std::min(os_relative.find_first_of("\\/", start), os_relative.size());
+    const std::string component = os_relative.substr(start, end - start);
+    if (component == "..") return std::nullopt;
+    if (!component.empty() && component != ".") components.push_back(component);
+    start = end + 1;
+  }
+  return components;
+}
+
+// The folder that holds the last component of the path, reached without following a link below the
+// path's own folder, and that component's name.
+struct ParentBelow {
+  Folder folder;
+  std::string name;
+};
+
+std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
+  const auto components = ComponentsBelow(path.relative);
+  const auto os_folder = OsPath(path.folder);
+  if (!components || components->empty() || !os_folder) return std::nullopt;
+  Folder folder(open(os_folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (std::size_t i = 0; i + 1 < components->size() && folder.IsOpen(); ++i)
+    folder = folder.Enter((*components)[i]);
+  if (!folder.IsOpen()) return std::nullopt;
+  return ParentBelow{std::move(folder), components->back()};
 }
 
 bool IsWritableByOwner(int descriptor) {
@@ -161,6 +225,20 @@ bool CreateFolder(std::string_view path) {
   return os_path && mkdir(os_path->c_str(), 0777) == 0;
 }
 
+bool CreateFolderPathBelow(PathBelow path) {
+  const auto components = ComponentsBelow(path.relative);
+  const auto os_folder = OsPath(path.folder);
+  if (!components || !os_folder) return false;
+  Folder folder(open(os_folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  bool created = false;
+  for (const std::string& name : *components) {
+    if (!folder.IsOpen()) return false;
+    created = mkdirat(folder.Descriptor(), name.c_str(), 0777) == 0;
+    folder = folder.Enter(name);
+  }
+  return created && folder.IsOpen();
+}
+
 bool RemoveFolder(std::string_view path) {
   const auto os_path = OsPath(path);
   return os_path && rmdir(os_path->c_str()) == 0;
@@ -173,6 +251,16 @@ bool DeleteFile(std::string_view path) {
   if (lstat(os_path->c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
   if (!S_ISLNK(status.st_mode) && (status.st_mode & S_IWUSR) == 0) return false;
   return unlink(os_path->c_str()) == 0;
+}
+
+bool DeleteFile(PathBelow path) {
+  const auto parent = OpenParentBelow(path);
+  if (!parent) return false;
+  const int folder = parent->folder.Descriptor();
+  struct stat status {};
+  if (fstatat(folder, parent->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return false;
+  return unlinkat(folder, parent->name.c_str(), 0) == 0;
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
@@ -198,23 +286,40 @@ File::~File() {
 File File::OpenForReading(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
-  return File(OpenRegularLocked(*os_path, O_RDONLY, LOCK_SH));
+  return File(OpenRegularLocked(AT_FDCWD, *os_path, O_RDONLY, LOCK_SH));
+}
+
+File File::OpenForReading(PathBelow path) {
+  const auto parent = OpenParentBelow(path);
+  if (!parent) return File();
+  return File(OpenRegularLocked(parent->folder.Descriptor(), parent->name, O_RDONLY, LOCK_SH));
+}
+
+// Only an existing file that its owner may write is emptied; nothing is emptied when the create fails.
+File File::EmptiedForWriting(int descriptor) {
+  File file(descriptor);
+  if (!file.IsOpen() || !IsWritableByOwner(descriptor) || ftruncate(descriptor, 0) != 0) return File();
+  return file;
 }
 
 File File::CreateExclusive(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
-  File file(OpenRegularLocked(*os_path, O_WRONLY | O_CREAT, LOCK_EX));
-  if (!file.IsOpen() || !IsWritableByOwner(file.descriptor_) || ftruncate(file.descriptor_, 0) != 0) {
-    return File();
-  }
-  return file;
+  const int descriptor = OpenRegularLocked(AT_FDCWD, *os_path, O_WRONLY | O_CREAT, LOCK_EX);
+  return EmptiedForWriting(descriptor);
+}
+
+File File::CreateExclusive(PathBelow path) {
+  const auto parent = OpenParentBelow(path);
+  if (!parent) return File();
+  const int descriptor = OpenRegularLocked(parent->folder.Descriptor(), parent->name, O_WRONLY | O_CREAT, LOCK_EX);
+  return EmptiedForWriting(descriptor);
 }
 
 File File::HoldExclusive(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
-  return File(OpenRegularLocked(*os_path, O_RDONLY, LOCK_EX));
+  return File(OpenRegularLocked(AT_FDCWD, *os_path, O_RDONLY, LOCK_EX));
 }
 
 std::int64_t File::Read(std::span<char> buffer) {
@@ -243,8 +348,20 @@ bool File::SeekForward(std::int64_t distance) {
   return lseek(descriptor_, distance, SEEK_CUR) >= 0;
 }
 
+std::int64_t File::CopyTo(File& target, std::int64_t count) {
+  while (true) {
+    const ssize_t moved =
+        copy_file_range(descriptor_, nullptr, target.descriptor_, nullptr, static_cast<std::size_t>(count), 0);
+    if (moved >= 0 || errno != EINTR) return moved;
+  }
+}
+
 bool File::Flush() {
   return fsync(descriptor_) == 0;
+}
+
+bool File::SyncData() {
+  return fdatasync(descriptor_) == 0;
 }
 
 bool File::Close() {

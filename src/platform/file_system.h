@@ -47,10 +47,23 @@ std::optional<FileAttributes> AttributesOf(std::string_view path);
 // folder typed by the user may well be one.
 bool CanEnterFolder(std::string_view path);
 
+// A path below a folder that the user or a job file named. The folder itself may lie anywhere and be
+// reached through links, but below it no symbolic link is followed and no ".." is taken, so that a job
+// line can never reach outside its block's folders, not even through a link that already sits in a tree.
+struct PathBelow {
+  std::string_view folder;
+  std::string_view relative;  // "\"-separated; empty components and "." are ignored
+};
+
 bool CreateFolder(std::string_view path);
+// Creates every missing folder of `relative` below the folder, which must exist; true only when the last
+// one was created by this call.
+bool CreateFolderPathBelow(PathBelow path);
 bool RemoveFolder(std::string_view path);  // only an empty folder
 // A read-only file is protected from deletion, as its attribute word promises.
 bool DeleteFile(std::string_view path);
+// Below a folder only a regular file is deleted, never a link or anything else a job line might name.
+bool DeleteFile(PathBelow path);
 bool RenameFile(std::string_view from, std::string_view to);
 
 // An open regular file with the sharing the engine relies on, enforced with advisory locks so that two
@@ -67,9 +80,11 @@ class File {
 
   // Opens for reading; fails while another holds the file exclusively.
   static File OpenForReading(std::string_view path);
+  static File OpenForReading(PathBelow path);
   // Creates the file, or empties an existing one, for writing; fails while anyone else holds it open, or
   // when the existing file is read-only. Nothing is emptied when the create fails.
   static File CreateExclusive(std::string_view path);
+  static File CreateExclusive(PathBelow path);
   // Holds an existing file exclusively without changing it; fails while anyone else holds it open.
   static File HoldExclusive(std::string_view path);
 
@@ -78,15 +93,22 @@ class File {
   std::int64_t Read(std::span<char> buffer);
   // Bytes written: fewer than given only when the write failed.
   std::int64_t Write(std::span<const char> bytes);
+  // Moves up to `count` bytes from this file's position to the target's inside the kernel, advancing
+  // both: the bytes moved, 0 when the kernel moved none (at the end, or refusing the pair of files), -1 on
+  // a failure, after which neither position has moved.
+  std::int64_t CopyTo(File& target, std::int64_t count);
   bool Seek(std::int64_t position);
   bool SeekForward(std::int64_t distance);
   // Makes what was written durable before the file is put in place of another.
   bool Flush();
+  // Makes the written data durable, before the source of a move may go.
+  bool SyncData();
   // Reports the errors a delayed write can leave for the close.
   bool Close();
 
  private:
   explicit File(int descriptor) : descriptor_(descriptor) {}
+  static File EmptiedForWriting(int descriptor);
   int descriptor_ = -1;
 };
 

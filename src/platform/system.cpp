@@ -129,6 +129,11 @@ CalendarTime ToCalendar(DateTime time) {
   return result;
 }
 
+double MonotonicMilliseconds() {
+  const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration<double, std::milli>(since_start).count();
+}
+
 void SleepMilliseconds(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

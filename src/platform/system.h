@@ -29,6 +29,11 @@ DateTime Now();
 DateTime FromCalendar(const CalendarTime& time);
 CalendarTime ToCalendar(DateTime time);
 
+// Milliseconds on a clock that only ever goes forward, from an arbitrary start long past. Time slices are
+// measured on it: unlike the local date-time it does not jump when the wall clock is set back by a
+// daylight-saving change or a time server, which would stretch a slice for an hour.
+double MonotonicMilliseconds();
+
 void SleepMilliseconds(int milliseconds);
 
 // A seeded generator shared by the whole program, like the runtime's own.

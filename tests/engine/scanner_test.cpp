@@ -462,7 +462,7 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
   EXPECT_EQ(texts()[1],
             "Количество найденных файлов: 1\rОбщий размер файлов: 1,465 Кбайт\rТекущая папка: "_cp +
                 temp.Path() + "\\");
-  const DateTime refreshed = context.TickStart;
+  const double refreshed = context.TickStart;
   EXPECT_GT(refreshed, 0);
 
   // Within the interval of the last refresh nothing is shown; once it has passed, the next file shows.
@@ -472,7 +472,7 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
   EXPECT_EQ(context.TickStart, refreshed);
 
   window.options.UpdateInterval = "60000";
-  context.TickStart = Now() - 61 / kSecondsPerDay;
+  context.TickStart = state.Clock() - 61000;
   state.Counters = OperationCounters();
   StartJob(temp.Child("sub"));
   ScanBlocks(state, window, context);

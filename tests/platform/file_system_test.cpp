@@ -181,3 +181,61 @@ TEST(System, SeededRandomStaysInRangeAndRepeats) {
 
 }  // namespace
 }  // namespace copier
+
+namespace copier {
+namespace {
+
+TEST(PathBelow, NoLinkBelowTheFolderIsFollowedAndNoDotDotTaken) {
+  TempFolder temp;
+  temp.MakeFolder("tree\\sub");
+  temp.WriteFile("tree\\sub\\f.txt", "inside");
+  temp.MakeFolder("outside");
+  temp.WriteFile("outside\\f.txt", "outside");
+  std::filesystem::create_directory_symlink("../outside", temp.OsChild("tree\\link"));
+  std::filesystem::create_symlink("../outside/f.txt", temp.OsChild("tree\\file-link"));
+  // The folder itself may be reached through a link: only what lies below it is guarded.
+  std::filesystem::create_directory_symlink("tree", temp.OsChild("tree-link"));
+  const std::string tree = temp.Child("tree");
+
+  EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\sub\\f.txt"}).IsOpen());
+  EXPECT_TRUE(File::OpenForReading(PathBelow{temp.Child("tree-link"), "\\sub\\f.txt"}).IsOpen());
+  for (const std::string_view relative : {"\\link\\f.txt", "\\file-link", "\\sub\\..\\..\\outside\\f.txt",
+                                          "\\..\\outside\\f.txt", "\\sub/../../outside/f.txt"}) {
+    EXPECT_FALSE(File::OpenForReading(PathBelow{tree, relative}).IsOpen()) << relative;
+    EXPECT_FALSE(File::CreateExclusive(PathBelow{tree, relative}).IsOpen()) << relative;
+    EXPECT_FALSE(DeleteFile(PathBelow{tree, relative})) << relative;
+  }
+  EXPECT_FALSE(CreateFolderPathBelow(PathBelow{tree, "\\link\\new"}));
+  EXPECT_FALSE(CreateFolderPathBelow(PathBelow{tree, "\\..\\new"}));
+  EXPECT_EQ(temp.ReadFile("outside\\f.txt"), "outside");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.OsChild("outside")),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_TRUE(std::filesystem::is_symlink(temp.OsChild("tree\\file-link")));
+
+  EXPECT_TRUE(CreateFolderPathBelow(PathBelow{tree, "\\a\\b\\c"}));
+  EXPECT_FALSE(CreateFolderPathBelow(PathBelow{tree, "\\a\\b\\c"})) << "it exists already";
+  File created = File::CreateExclusive(PathBelow{tree, "\\a\\b\\c\\new.txt"});
+  ASSERT_TRUE(created.IsOpen());
+  created.Close();
+  EXPECT_TRUE(DeleteFile(PathBelow{tree, "\\a\\b\\c\\new.txt"}));
+  EXPECT_FALSE(std::filesystem::exists(temp.OsChild("tree\\a\\b\\c\\new.txt")));
+}
+
+TEST(File, KernelCopyMovesBytesAndBothPositions) {
+  TempFolder temp;
+  temp.WriteFile("source", "0123456789");
+  File source = File::OpenForReading(temp.Child("source"));
+  File target = File::CreateExclusive(temp.Child("target"));
+  ASSERT_TRUE(source.Seek(2));
+  EXPECT_EQ(source.CopyTo(target, 5), 5);
+  char rest[8];
+  EXPECT_EQ(source.Read(rest), 3);
+  EXPECT_EQ(source.CopyTo(target, 5), 0) << "at the end";
+  EXPECT_TRUE(target.SyncData());
+  EXPECT_TRUE(target.Close());
+  EXPECT_EQ(temp.ReadFile("target"), "23456");
+}
+
+}  // namespace
+}  // namespace copier
