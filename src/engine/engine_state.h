@@ -62,6 +62,10 @@ struct TransferState {
   std::string CurrentTargetPath;
   File SourceHandle;
   File TargetHandle;
+  // Of the open file: whether the kernel refused to move its data itself, so that its chunks go through
+  // the buffer; and whether a read error of it was bridged with zero bytes.
+  bool KernelCopyRefused = false;
+  bool ReadErrorsBridged = false;
 };
 
 // Created empty at every tick and handed to what the tick calls.

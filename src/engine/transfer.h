@@ -1,0 +1,41 @@
+// The transfer of one file of the job list: copied, moved or deleted in chunks of the run's chunk size for
+// as long as the tick's time slice lasts, with unreadable parts bridged by zero bytes when the user allows
+// it, the outcome marked in the file line and logged, and a cancel noticed after every chunk.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/engine_state.h"
+#include "engine/window_ops.h"
+
+namespace copier {
+
+enum class TransferMode {
+  Start = 0,      // start the file line at CurrentLineIndex
+  Continue = 1,   // go on with the open file
+  CloseOnly = 2,  // only close what is still open, at the finish
+};
+
+enum class TransferResult {
+  LineDone = 0,     // go on with the next line in this tick
+  SliceUsedUp = 1,  // the file is still open: end the tick, continue it in the next
+  // The line failed, or was deleted in delete mode, after the slice was used up: advance and end the tick.
+  LineDoneSliceUsedUp = 2,
+};
+
+TransferResult TransferStep(EngineState& state, WindowOperations& ops, const TickContext& context,
+                            TransferMode mode);
+
+// The part of `path` below `folder`, when the path lies there: it starts with the folder and a separator,
+// and no component of the rest climbs out with "..". Nothing otherwise, and for an empty folder, which
+// names no folder at all.
+std::optional<std::string> PathBelowFolder(std::string_view path, std::string_view folder);
+
+// Whether a chunk size can serve as the transfer buffer: at least one byte, and not so large that it
+// cannot be allocated.
+bool IsUsableChunkSize(std::int64_t chunk_size);
+
+}  // namespace copier

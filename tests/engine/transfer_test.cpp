@@ -1,0 +1,314 @@
+#include "engine/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/paths.h"
+#include "common/strings.h"
+#include "engine/log_event.h"
+#include "job/job_list.h"
+#include "job/tag_line.h"
+#include "platform/cp1251.h"
+#include "support/scripted_window.h"
+#include "support/temp_folder.h"
+
+namespace copier {
+namespace {
+
+using test::ScriptedWindow;
+using test::TempFolder;
+
+constexpr std::int64_t kChunk = 65536;
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>('a' + i % 23);
+  return bytes;
+}
+
+// One block: the source folder "src" with the file lines a test adds, copied to "dst\src".
+struct OneBlock {
+  OneBlock() {
+    temp.MakeFolder("src");
+    temp.MakeFolder("dst");
+    state.Clock = [this] { return now += clock_step; };
+    state.Driver.RunState = RunStateValue::Process;
+    state.Driver.Stage = 5;
+    state.Driver.TransferBuffer.resize(kChunk);
+    state.Driver.CurrentSourceFolder = temp.Child("src");
+    state.Driver.CurrentDestinationFolder = temp.Child("dst");
+    state.JobList = {SourceLine(temp.Child("src")), DestinationLine(temp.Child("dst")), FolderLine("")};
+    state.LineSizes.assign(state.JobList.size(), 0);
+  }
+
+  // Writes a source file and adds its line, which becomes the current one.
+  void AddFile(std::string_view relative, std::string_view bytes, std::string_view info = "") {
+    temp.MakeFolder("src" + FolderPart(relative));
+    temp.WriteFile("src" + std::string(relative), bytes);
+    AddLine(relative, static_cast<std::int64_t>(bytes.size()), info);
+  }
+  void AddLine(std::string_view relative, std::int64_t size, std::string_view info = "") {
+    state.JobList.push_back(FileLine(relative, SizeText(size), info));
+    state.LineSizes.push_back(size);
+    state.Driver.CurrentLineIndex = std::ssize(state.JobList) - 1;
+  }
+
+  TransferResult Step(TransferMode mode) {
+    context.TickStart = now;
+    return TransferStep(state, window, context, mode);
+  }
+
+  std::string Info() const {
+    return GetAttribute(state.JobList[static_cast<std::size_t>(state.Driver.CurrentLineIndex)], kFileTag,
+                        kInfoAttribute);
+  }
+  bool Logged(LogCategory category) const {
+    const auto& lines = state.Log.Lines();
+    return std::find(lines.begin(), lines.end(), CategoryText(category)) != lines.end();
+  }
+  bool Exists(std::string_view relative) const { return std::filesystem::exists(temp.OsChild(relative)); }
+
+  TempFolder temp;
+  EngineState state;
+  ScriptedWindow window;
+  TickContext context;
+  double now = 1e6;
+  double clock_step = 0;  // milliseconds the slice clock moves at every reading
+};
+
+class TransferTest : public testing::Test, public OneBlock {};
+
+TEST_F(TransferTest, LargeFileTakesTwoChunksInOneSliceAndFinishesInTheNext) {
+  const std::string bytes = Pattern(150000);
+  AddFile("\\big.bin", bytes);
+  clock_step = 30;  // the slice of 50 ms ends after the second chunk
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::SliceUsedUp);
+  EXPECT_EQ(state.Counters.FileBytesDone, 2 * kChunk);
+  EXPECT_EQ(std::filesystem::file_size(temp.OsChild("dst\\src\\big.bin")), 2u * kChunk);
+  EXPECT_TRUE(state.Transfer.SourceHandle.IsOpen() && state.Transfer.TargetHandle.IsOpen());
+  EXPECT_EQ(Info(), "");
+
+  EXPECT_EQ(Step(TransferMode::Continue), TransferResult::LineDone);
+  EXPECT_EQ(temp.ReadFile("dst\\src\\big.bin"), bytes);
+  EXPECT_EQ(Info(), "+");
+  EXPECT_FALSE(state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen());
+  EXPECT_EQ(state.Counters.FileBytesDone, 0);
+  EXPECT_EQ(state.Counters.BytesDone, 150000);
+  EXPECT_EQ(state.Counters.FilesDone, 1);
+  EXPECT_EQ(state.Log.Lines(), (LineList{"", "Создание папок:"_cp, "   " + temp.Child("dst\\src"), "",
+                                         "Обработаны файлы:"_cp, "   big.bin"}));
+}
+
+TEST(Transfer, OutcomesOfASingleCopy) {
+  const struct {
+    const char* name;
+    bool target_exists, replace, target_read_only, source_missing, target_is_link;
+    TransferResult result;
+    std::string_view info;
+    LogCategory category;
+    std::string_view target_after;
+  } cases[] = {
+      {"plain copy", false, false, false, false, false, TransferResult::LineDone, "+", LogCategory::FilesDone,
+       "new"},
+      {"existing target kept", true, false, false, false, false, TransferResult::LineDone, "-",
+       LogCategory::FilesExist, "old"},
+      {"existing target replaced", true, true, false, false, false, TransferResult::LineDone, "+",
+       LogCategory::FilesDone, "new"},
+      {"read-only target", true, true, true, false, false, TransferResult::LineDone, "-",
+       LogCategory::FilesNotCreated, "old"},
+      {"missing source", false, false, false, true, false, TransferResult::LineDone, "-",
+       LogCategory::FilesNotOpened, ""},
+      {"link at the target", false, true, false, false, true, TransferResult::LineDone, "-",
+       LogCategory::FilesNotCreated, ""},
+  };
+  for (const auto& c : cases) {
+    OneBlock fresh;
+    fresh.temp.MakeFolder("dst\\src");
+    if (c.target_exists) fresh.temp.WriteFile("dst\\src\\a.txt", "old");
+    if (c.target_read_only) {
+      std::filesystem::permissions(fresh.temp.OsChild("dst\\src\\a.txt"), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+    }
+    fresh.temp.WriteFile("elsewhere.txt", "elsewhere");
+    if (c.target_is_link) {
+      std::filesystem::create_symlink(fresh.temp.OsChild("elsewhere.txt"), fresh.temp.OsChild("dst\\src\\a.txt"));
+    }
+    fresh.window.options.ReplaceExisting = c.replace;
+    if (c.source_missing) {
+      fresh.AddLine("\\a.txt", 3);
+    } else {
+      fresh.AddFile("\\a.txt", "new");
+    }
+    EXPECT_EQ(fresh.Step(TransferMode::Start), c.result) << c.name;
+    EXPECT_EQ(fresh.Info(), c.info) << c.name;
+    EXPECT_TRUE(fresh.Logged(c.category)) << c.name;
+    if (!c.target_after.empty()) {
+      EXPECT_EQ(fresh.temp.ReadFile("dst\\src\\a.txt"), c.target_after) << c.name;
+    }
+    EXPECT_EQ(fresh.temp.ReadFile("elsewhere.txt"), "elsewhere") << c.name;
+    EXPECT_EQ(fresh.state.Counters.FilesSkipped, c.info == "-" ? 1 : 0) << c.name;
+    EXPECT_FALSE(fresh.state.Transfer.SourceHandle.IsOpen() || fresh.state.Transfer.TargetHandle.IsOpen());
+  }
+}
+
+TEST_F(TransferTest, EmptyFileIsCopiedAndMarkedInOneCall) {
+  AddFile("\\empty", "");
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "+");
+  EXPECT_EQ(temp.ReadFile("dst\\src\\empty"), "");
+}
+
+TEST_F(TransferTest, MoveAndDeleteRemoveTheSourceOnlyWhenDone) {
+  window.options.Mode = OperationMode::Move;
+  AddFile("\\sub\\moved.txt", "moved");
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_EQ(temp.ReadFile("dst\\src\\sub\\moved.txt"), "moved");
+  EXPECT_FALSE(Exists("src\\sub\\moved.txt"));
+  EXPECT_TRUE(Logged(LogCategory::FoldersCreated));
+
+  window.options.Mode = OperationMode::Delete;
+  AddFile("\\gone.txt", "gone");
+  clock_step = 100;  // the slice is used up by the time the file is deleted
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDoneSliceUsedUp);
+  EXPECT_EQ(Info(), "+");
+  EXPECT_FALSE(Exists("src\\gone.txt"));
+  EXPECT_FALSE(Exists("dst\\src\\gone.txt"));
+}
+
+TEST_F(TransferTest, SourceThatCannotBeDeletedIsDoneAndLoggedTwice) {
+  for (const OperationMode mode : {OperationMode::Move, OperationMode::Delete}) {
+    window.options.Mode = mode;
+    ClearLog(state, window);
+    state.ErrorList.clear();
+    const std::string name = mode == OperationMode::Move ? "\\kept-move.txt" : "\\kept-delete.txt";
+    AddFile(name, "x");
+    std::filesystem::permissions(temp.OsChild("src" + name), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+    EXPECT_EQ(Info(), "+");
+    EXPECT_TRUE(Logged(LogCategory::FilesDone));
+    EXPECT_TRUE(Logged(LogCategory::FilesNotDeleted));
+    EXPECT_EQ(state.ErrorList, LineList{std::string(CategoryText(LogCategory::FilesNotDeleted)) + " " +
+                                        temp.Child("src") + name});
+    EXPECT_TRUE(Exists("src" + name));
+  }
+}
+
+TEST_F(TransferTest, AFailedFileIsSkippedOnlyInTheMainPass) {
+  state.Driver.CurrentPass = std::string(kVerdictPriority);
+  AddLine("\\missing-1", 10, kVerdictPriority);
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "-");
+  EXPECT_EQ(state.Counters.FilesSkipped, 0) << "the main pass tries it again";
+
+  state.Driver.CurrentPass.clear();
+  AddLine("\\missing-2", 10);
+  clock_step = 100;
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDoneSliceUsedUp);
+  EXPECT_EQ(state.Counters.FilesSkipped, 1);
+  EXPECT_EQ(state.Counters.BytesSkipped, 10);
+}
+
+TEST_F(TransferTest, CancelInTheMiddleOfAFileAsksAboutThePartialTarget) {
+  for (const int answer : {1, 2}) {
+    const std::string name = answer == 1 ? "\\deleted.bin" : "\\kept.bin";
+    state.Driver.RunState = RunStateValue::Cancel;
+    state.Driver.Stage = 5;
+    ClearLog(state, window);
+    AddFile(name, Pattern(3 * kChunk));
+    clock_step = 100;
+    window.dialog_answers.push_back(answer);
+    EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+    EXPECT_EQ(state.Driver.RunState, RunStateValue::Stop);
+    EXPECT_EQ(state.Driver.Stage, 10);
+    ASSERT_FALSE(window.dialogs.empty());
+    EXPECT_EQ(window.dialogs.back().text, "Удалить необработанный файл: "_cp + temp.Child("dst\\src") + name + "?");
+    EXPECT_TRUE(window.timer_running);
+    EXPECT_EQ(Info(), "") << "a stopped file keeps its verdict";
+    EXPECT_EQ(state.Counters.FilesDone, 0);
+    EXPECT_EQ(Exists("dst\\src" + name), answer == 2);
+    EXPECT_EQ(Logged(LogCategory::UnfinishedFileDeleted), answer == 1);
+    EXPECT_TRUE(Exists("src" + name)) << "a stopped file's source stays";
+    EXPECT_TRUE(state.Transfer.SourceHandle.IsOpen()) << "closed by the finish";
+    EXPECT_EQ(state.Transfer.TargetHandle.IsOpen(), answer == 2);
+    EXPECT_EQ(Step(TransferMode::CloseOnly), TransferResult::LineDone);
+    EXPECT_FALSE(state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen());
+    if (answer == 2) {
+      EXPECT_EQ(std::filesystem::file_size(temp.OsChild("dst\\src" + name)), std::size_t{kChunk});
+    }
+  }
+}
+
+TEST_F(TransferTest, LinesThatClimbOutOfTheirFoldersAreRefusedInEveryMode) {
+  temp.WriteFile("outside.txt", "outside");
+  temp.MakeFolder("src2");
+  temp.WriteFile("src2\\outside.txt", "outside");
+  temp.MakeFolder("dst\\src");
+  const struct {
+    const char* name;
+    std::string relative;
+    std::string source_folder;
+    std::string separator;  // a hostile numbering separator from the settings
+  } cases[] = {
+      {"'..' in the path", "\\..\\outside.txt", temp.Child("src"), "_"},
+      {"'..' with forward slashes", "\\sub/../../outside.txt", temp.Child("src"), "_"},
+      {"a path without its leading separator", "2\\outside.txt", temp.Child("src"), "_"},
+      {"an empty source folder", temp.Child("outside.txt"), "", "_"},
+      {"a separator that climbs", "\\a.txt", temp.Child("src"), "\\..\\..\\..\\"},
+  };
+  temp.WriteFile("src\\a.txt", "a");
+  for (const OperationMode mode : {OperationMode::Copy, OperationMode::Move, OperationMode::Delete}) {
+    for (const auto& c : cases) {
+      const bool refused_by_target = c.separator != "_";
+      if (mode == OperationMode::Delete && refused_by_target) continue;  // deleting has no target
+      window.options.Mode = mode;
+      window.options.AddNumber = true;
+      window.options.NumberSeparator = c.separator;
+      state.Driver.CurrentSourceFolder = c.source_folder;
+      ClearLog(state, window);
+      AddLine(c.relative, 7);
+      EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone) << c.name;
+      EXPECT_EQ(Info(), "-") << c.name;
+      EXPECT_TRUE(Logged(LogCategory::FilesNotOpened)) << c.name;
+    }
+  }
+  EXPECT_EQ(temp.ReadFile("outside.txt"), "outside");
+  EXPECT_EQ(temp.ReadFile("src2\\outside.txt"), "outside");
+  EXPECT_EQ(temp.ReadFile("src\\a.txt"), "a");
+  EXPECT_TRUE(std::filesystem::is_empty(temp.OsChild("dst\\src")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.OsChild("")),
+                          std::filesystem::directory_iterator()),
+            4);
+}
+
+TEST(PathBelowFolder, AcceptsOnlyWhatLiesBelow) {
+  const struct {
+    std::string_view path, folder;
+    std::optional<std::string> below;
+  } cases[] = {
+      {"/d/src\\a\\b.txt", "/d/src", "a\\b.txt"},
+      {"/d/src/a", "/d/src", "a"},
+      {"/d/src2\\a", "/d/src", std::nullopt},
+      {"/d/src", "/d/src", std::nullopt},
+      {"/d/src\\..\\x", "/d/src", std::nullopt},
+      {"/d/src\\a\\..", "/d/src", std::nullopt},
+      {"/d/src\\a..b\\.x", "/d/src", "a..b\\.x"},
+      {"\\x", "", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PathBelowFolder(c.path, c.folder), c.below) << c.path;
+}
+
+TEST(ChunkSize, OnlyAUsableBufferPasses) {
+  EXPECT_TRUE(IsUsableChunkSize(1));
+  EXPECT_TRUE(IsUsableChunkSize(65536));
+  EXPECT_FALSE(IsUsableChunkSize(0));
+  EXPECT_FALSE(IsUsableChunkSize(-5));
+  EXPECT_FALSE(IsUsableChunkSize(std::int64_t{1} << 40));
+}
+
+}  // namespace
+}  // namespace copier
