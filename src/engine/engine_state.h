@@ -97,6 +97,11 @@ struct EngineState {
   OperationLog Log;
   LineList ErrorList;
   LineList SettingsLines;
+  // Where the settings lines are written; empty for a front end that keeps no settings file.
+  std::string SettingsFilePath;
+  // The fault log, and the description of the fault being logged.
+  std::string ProgramErrorLogPath;
+  std::string FaultText;
 };
 
 }  // namespace copier

@@ -1,0 +1,121 @@
+#include "engine/settings_file.h"
+
+#include <array>
+
+#include "common/formatting.h"
+#include "common/paths.h"
+#include "engine/classification.h"
+#include "engine/window_ops.h"
+#include "platform/cp1251.h"
+
+namespace copier {
+
+namespace {
+
+struct FieldEntry {
+  std::string_view key;
+  std::string_view default_value;
+  SettingsField field;
+};
+
+struct BoxEntry {
+  std::string_view key;
+  std::string_view default_value;
+  SettingsBox box;
+};
+
+constexpr std::string_view kSourceKey = "Исходная папка="_cpv;
+constexpr std::string_view kDestinationKey = "Конечная папка="_cpv;
+constexpr std::string_view kMinSizeKey = "Минимальный размер файла="_cpv;
+constexpr std::string_view kMaxSizeKey = "Максимальный размер файла="_cpv;
+constexpr std::string_view kSeparatorKey = "Edit7.Text=";
+constexpr std::string_view kDigitsKey = "Edit8.Text=";
+
+constexpr std::array<BoxEntry, 6> kBoxes = {{
+    {"CheckBox1.Checked=", "1", SettingsBox::CheckBox1},
+    {"CheckBox2.Checked=", "0", SettingsBox::CheckBox2},
+    {"CheckBox3.Checked=", "0", SettingsBox::CheckBox3},
+    {"CheckBox4.Checked=", "0", SettingsBox::CheckBox4},
+    {"CheckBox5.Checked=", "1", SettingsBox::CheckBox5},
+    {"CheckBox6.Checked=", "0", SettingsBox::CheckBox6},
+}};
+
+// Lines 4 to 9 and 16, 17 of the file, with the defaults of a first start.
+constexpr std::array<FieldEntry, 8> kFields = {{
+    {kSourceKey, "", SettingsField::Edit1},
+    {kDestinationKey, "", SettingsField::Edit2},
+    {kPriorityPatternsKey, "", SettingsField::Memo2},
+    {kForbiddenPatternsKey, "", SettingsField::Memo3},
+    {kMinSizeKey, "0", SettingsField::Edit5},
+    {kMaxSizeKey, "2000", SettingsField::Edit6},
+    {kSeparatorKey, "_", SettingsField::Edit7},
+    {kDigitsKey, "3", SettingsField::Edit8},
+}};
+
+// The file's layout: three heading lines, then every key in this order.
+LineList RebuiltLines(const LineList& read) {
+  LineList lines = {"[Программа: "_cp + std::string(kApplicationTitle) + "]", "",
+                    "[Настройки пользователя программы \""_cp + std::string(kApplicationTitle) + "\"]"};
+  for (std::size_t i = 0; i < 6; ++i)
+    lines.push_back(KeyValueLine(read, kFields[i].key, kFields[i].default_value));
+  for (const BoxEntry& box : kBoxes)
+    lines.push_back(KeyValueLine(read, box.key, box.default_value));
+  for (std::size_t i = 6; i < kFields.size(); ++i)
+    lines.push_back(KeyValueLine(read, kFields[i].key, kFields[i].default_value));
+  return lines;
+}
+
+void FillControls(const LineList& lines, SettingsControls& controls) {
+  for (const FieldEntry& entry : kFields) {
+    const bool pattern_list = entry.field == SettingsField::Memo2 || entry.field == SettingsField::Memo3;
+    const bool defaults_to_control = !pattern_list && entry.field != SettingsField::Edit1 &&
+                                     entry.field != SettingsField::Edit2;
+    const std::string value =
+        GetKeyValue(lines, entry.key, defaults_to_control ? controls.FieldText(entry.field) : std::string());
+    controls.SetFieldText(entry.field, pattern_list ? SplitAtBars(value) : value);
+  }
+  // The spinner follows the stored count; the field keeps the stored text as it is.
+  controls.SetDigitSpinnerPosition(ParseInteger(GetKeyValue(lines, kDigitsKey, controls.FieldText(SettingsField::Edit8))));
+  for (const BoxEntry& box : kBoxes)
+    controls.SetBoxChecked(box.box, GetKeyValue(lines, box.key, box.default_value) == "1");
+}
+
+std::string_view Checked(bool on) { return on ? "1" : "0"; }
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  return ProgramFolder() + "\\Программа.ini"_cp;
+}
+
+bool LoadSettings(EngineState& state, SettingsControls& controls) {
+  const std::string path = SettingsFilePath();
+  state.SettingsFilePath = path;
+  if (!IsFile(path)) SaveTextFile({}, path);
+  LineList read;
+  const bool readable = !IsFile(path) || LoadTextFile(read, path);
+  state.SettingsLines = RebuiltLines(read);
+  if (readable) SaveTextFile(state.SettingsLines, path);
+  FillControls(state.SettingsLines, controls);
+  return readable;
+}
+
+void SaveSettings(EngineState& state, const OperationOptions& options) {
+  LineList& lines = state.SettingsLines;
+  SetKeyValue(lines, kSourceKey, options.SourceFolder);
+  SetKeyValue(lines, kDestinationKey, options.DestinationFolder);
+  SetKeyValue(lines, kPriorityPatternsKey, JoinWithBars(options.PriorityPatterns));
+  SetKeyValue(lines, kForbiddenPatternsKey, JoinWithBars(options.ForbiddenPatterns));
+  SetKeyValue(lines, kMinSizeKey, options.MinSizeMB);
+  SetKeyValue(lines, kMaxSizeKey, options.MaxSizeMB);
+  const bool boxes[] = {options.EmptyFolders,         options.AddNumber,   options.RemoveNumber,
+                        options.FlattenToDestination, options.SaveResults, options.ReplaceExisting};
+  for (std::size_t i = 0; i < kBoxes.size(); ++i)
+    SetKeyValue(lines, kBoxes[i].key, Checked(boxes[i]));
+  // The separator is kept only while results are saved; the digit count always.
+  if (options.SaveResults) SetKeyValue(lines, kSeparatorKey, options.NumberSeparator);
+  SetKeyValue(lines, kDigitsKey, options.NumberDigits);
+  if (!state.SettingsFilePath.empty()) SaveTextFile(lines, state.SettingsFilePath);
+}
+
+}  // namespace copier

@@ -1,0 +1,146 @@
+#include "engine/settings_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "platform/cp1251.h"
+#include "platform/system.h"
+#include "support/temp_folder.h"
+
+namespace copier {
+namespace {
+
+using test::TempFolder;
+
+// The main window's controls as loading leaves them; the fields start with their design texts.
+struct RecordedControls : SettingsControls {
+  std::map<SettingsField, std::string> fields = {{SettingsField::Edit5, "0"},
+                                                 {SettingsField::Edit6, "2000"},
+                                                 {SettingsField::Edit7, "_"},
+                                                 {SettingsField::Edit8, "3"}};
+  std::map<SettingsBox, bool> boxes;
+  std::int64_t spinner = 0;
+
+  std::string FieldText(SettingsField field) override { return fields[field]; }
+  void SetFieldText(SettingsField field, std::string_view text) override { fields[field] = text; }
+  void SetBoxChecked(SettingsBox box, bool checked) override { boxes[box] = checked; }
+  void SetDigitSpinnerPosition(std::int64_t position) override { spinner = position; }
+};
+
+const LineList kDefaultFile = {
+    "[Программа: Копирование файлов]"_cp,
+    "",
+    "[Настройки пользователя программы \"Копирование файлов\"]"_cp,
+    "Исходная папка="_cp,
+    "Конечная папка="_cp,
+    "Список файлов для поиска="_cp,
+    "Список файлов для запрета="_cp,
+    "Минимальный размер файла=0"_cp,
+    "Максимальный размер файла=2000"_cp,
+    "CheckBox1.Checked=1",
+    "CheckBox2.Checked=0",
+    "CheckBox3.Checked=0",
+    "CheckBox4.Checked=0",
+    "CheckBox5.Checked=1",
+    "CheckBox6.Checked=0",
+    "Edit7.Text=_",
+    "Edit8.Text=3",
+};
+
+class SettingsTest : public testing::Test {
+ protected:
+  void SetUp() override { SetProgramFolder(temp.Path()); }
+  void TearDown() override { SetProgramFolder(""); }
+
+  LineList FileLines() const {
+    LineList lines;
+    EXPECT_TRUE(LoadTextFile(lines, temp.Child("Программа.ini"_cpv)));
+    return lines;
+  }
+
+  TempFolder temp;
+  EngineState state;
+  RecordedControls controls;
+};
+
+TEST_F(SettingsTest, FirstStartWritesTheDefaults) {
+  EXPECT_TRUE(LoadSettings(state, controls));
+  EXPECT_EQ(FileLines(), kDefaultFile);
+  EXPECT_EQ(state.SettingsLines, kDefaultFile);
+  EXPECT_EQ(controls.fields[SettingsField::Edit1], "");
+  EXPECT_EQ(controls.fields[SettingsField::Edit6], "2000");
+  EXPECT_EQ(controls.spinner, 3);
+  EXPECT_TRUE(controls.boxes[SettingsBox::CheckBox1]);
+  EXPECT_FALSE(controls.boxes[SettingsBox::CheckBox2]);
+  EXPECT_TRUE(controls.boxes[SettingsBox::CheckBox5]);
+}
+
+TEST_F(SettingsTest, AnyFileComesBackInTheFixedLayout) {
+  SaveTextFile({"stray line", "Edit8.Text=07", "CheckBox4.Checked=1", "CheckBox1.Checked=yes",
+                "Список файлов для поиска=*.tmp|*.bak"_cp, "Исходная папка=C:\\Фото"_cp},
+               temp.Child("Программа.ini"_cpv));
+  EXPECT_TRUE(LoadSettings(state, controls));
+  LineList expected = kDefaultFile;
+  expected[3] = "Исходная папка=C:\\Фото"_cp;
+  expected[5] = "Список файлов для поиска=*.tmp|*.bak"_cp;
+  expected[9] = "CheckBox1.Checked=yes";
+  expected[12] = "CheckBox4.Checked=1";
+  expected[16] = "Edit8.Text=07";
+  EXPECT_EQ(FileLines(), expected);
+  EXPECT_EQ(controls.fields[SettingsField::Memo2], "*.tmp\r\n*.bak");
+  EXPECT_EQ(controls.fields[SettingsField::Edit8], "07") << "the field keeps the text as stored";
+  EXPECT_EQ(controls.spinner, 7);
+  EXPECT_FALSE(controls.boxes[SettingsBox::CheckBox1]) << "only exactly 1 ticks a box";
+  EXPECT_TRUE(controls.boxes[SettingsBox::CheckBox4]);
+}
+
+TEST_F(SettingsTest, SavingStoresTheOptionsAsTyped) {
+  ASSERT_TRUE(LoadSettings(state, controls));
+  OperationOptions options;
+  options.SourceFolder = "/home/u/Фото"_cp;
+  options.PriorityPatterns = "*.tmp\r\n*.bak";
+  options.MinSizeMB = "1,5";
+  options.NumberSeparator = "-";
+  options.NumberDigits = "5";
+  options.ReplaceExisting = true;
+  for (const bool save_results : {true, false}) {
+    options.SaveResults = save_results;
+    options.NumberSeparator = save_results ? "-" : "+";
+    SaveSettings(state, options);
+    const LineList lines = FileLines();
+    EXPECT_EQ(lines, state.SettingsLines);
+    EXPECT_EQ(lines[3], "Исходная папка=/home/u/Фото"_cp);
+    EXPECT_EQ(lines[5], "Список файлов для поиска=*.tmp|*.bak"_cp);
+    EXPECT_EQ(lines[7], "Минимальный размер файла=1,5"_cp);
+    EXPECT_EQ(lines[13], save_results ? "CheckBox5.Checked=1" : "CheckBox5.Checked=0");
+    EXPECT_EQ(lines[14], "CheckBox6.Checked=1");
+    EXPECT_EQ(lines[15], "Edit7.Text=-") << "with results off a changed separator is not stored";
+    EXPECT_EQ(lines[16], "Edit8.Text=5");
+  }
+}
+
+TEST_F(SettingsTest, WithoutALoadedFileOnlyTheLinesChange) {
+  OperationOptions options;
+  options.ForbiddenPatterns = "*.bak";
+  SaveSettings(state, options);
+  EXPECT_EQ(GetKeyValue(state.SettingsLines, "Список файлов для запрета="_cpv, "?"), "*.bak");
+  EXPECT_FALSE(std::filesystem::exists(temp.OsChild("Программа.ini"_cpv)));
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNotOverwritten) {
+  temp.WriteFile("Программа.ini"_cpv, "Исходная папка=X\r\n"_cp);
+  const int holder = open(temp.OsChild("Программа.ini"_cpv).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  EXPECT_FALSE(LoadSettings(state, controls));
+  close(holder);
+  EXPECT_EQ(temp.ReadFile("Программа.ini"_cpv), "Исходная папка=X\r\n"_cp);
+  EXPECT_EQ(state.SettingsLines, kDefaultFile);
+  EXPECT_TRUE(controls.boxes[SettingsBox::CheckBox5]);
+}
+
+}  // namespace
+}  // namespace copier
