@@ -56,6 +56,13 @@ bool CreateFolderPath(std::string_view path) {
   return CreateFolder(path);
 }
 
+bool CreateFolderPath(PathBelow path) {
+  const bool created_folder = !IsFolder(path.folder) && CreateFolderPath(path.folder);
+  const bool nothing_below = path.relative.find_first_not_of("\\/.") == std::string_view::npos;
+  if (nothing_below) return created_folder;
+  return CreateFolderPathBelow(path);
+}
+
 PathParts SplitPath(std::string_view path) {
   const std::size_t separator = LastSeparator(path);
   const std::size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;

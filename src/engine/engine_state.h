@@ -40,9 +40,24 @@ struct OperationCounters {
   DateTime IntervalStart = 0;  // the last current-speed sample
 };
 
+// The stages of an operation. A tick runs the current stage and every later one until a stage has to wait
+// for the next tick:
+//   1 scan       every source block into the job list (ScanFolder)      -> 2 in the same tick
+//   2 classify   forbidden, then priority files (ClassifyFiles)          -> 3 in the same tick
+//   3 review     the review window, modal (ShowReview)                   -> 4, or 10 after its cancel
+//   4 totals     skipped totals, questions, counter resets               -> 5 in the same tick
+//   5 transfer   priority pass, then main pass, a slice a tick (TransferStep) -> 10
+//  10 finish     empty folders, closing line, results (FinishOperation)  stays until the next start
+inline constexpr int kStageScan = 1;
+inline constexpr int kStageClassify = 2;
+inline constexpr int kStageReview = 3;
+inline constexpr int kStageTotals = 4;
+inline constexpr int kStageTransfer = 5;
+inline constexpr int kStageFinish = 10;
+
 struct DriverState {
   RunStateValue RunState = RunStateValue::Empty;
-  int Stage = 0;  // 1 scan, 2 classify, 3 review, 4 totals, 5 transfer, 10 finish
+  int Stage = 0;
   // In stage 2 the marking pass; in stage 5 "файл в первую очередь" for the priority pass, "" for the main.
   std::string CurrentPass;
   LineIndex CurrentLineIndex = 0;
@@ -51,6 +66,8 @@ struct DriverState {
   std::string ResultsFilePath;
   std::vector<char> TransferBuffer;  // ChunkSize bytes from stage 3 to the finish
   bool CloseRequested = false;
+  // The results file of the last finish could not be written.
+  bool ResultsNotSaved = false;
   // The run's values, read from the options when the operation starts.
   std::int64_t ChunkSize = 65536;
   double MinSizeMB = 0;

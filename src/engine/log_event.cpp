@@ -14,8 +14,6 @@ namespace copier {
 
 namespace {
 
-constexpr int kFinishStage = 10;
-
 constexpr std::array<std::string_view, 13> kCategoryTexts = {
     "Создание папок:"_cpv,
     "Создание пустых папок:"_cpv,
@@ -97,7 +95,7 @@ EventTexts ComposeTexts(const EngineState& state, LogCategory category, std::str
     return {text, text};
   }
   if (!IsFolderCategory(category)) return {FileNamePart(source), source};
-  if (state.Driver.Stage == kFinishStage) return {std::string(finish_folder), std::string(finish_folder)};
+  if (state.Driver.Stage == kStageFinish) return {std::string(finish_folder), std::string(finish_folder)};
   // The log shows the folder relative to the source folder, the error list the full target folder.
   const bool target_side = category <= LogCategory::FoldersNotCreated;
   EventTexts texts{FolderAboveCurrentLine(state),

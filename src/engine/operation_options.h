@@ -3,7 +3,9 @@
 // operation runs.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace copier {
 
@@ -28,5 +30,19 @@ struct OperationOptions {
   bool SaveResults = true;            // write the job list with its verdicts at the finish
   bool ReplaceExisting = false;       // overwrite existing target files
 };
+
+}  // namespace copier
+
+namespace copier {
+
+// The root a destination lies on: "D:\" for a Windows path; on this system every other path lies below
+// "/".
+std::string DriveRoot(std::string_view path);
+
+// What keeps an operation from starting with these options, as the message the user is shown: the
+// folders in the order they are checked, then the chunk size. Nothing when the options are usable.
+std::optional<std::string> OptionsProblem(const OperationOptions& options);
+// The chunk size alone, which a job file's start checks as well.
+std::optional<std::string> ChunkSizeProblem(const OperationOptions& options);
 
 }  // namespace copier

@@ -163,6 +163,8 @@ class BlockScan {
 
 void ScanFolder(EngineState& state, WindowOperations& ops, TickContext& context, std::string_view folder,
                 std::string_view mask) {
+  // An empty folder names none; with the separator appended it would be the root of the file system.
+  if (NormalisePath(state.Questions, folder).empty()) return;
   BlockScan scan(state, ops, context);
   scan.ScanTree(folder, mask);
   scan.InsertNewLines();

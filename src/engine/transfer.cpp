@@ -58,7 +58,7 @@ class TransferRun {
   std::int64_t RecordedSize() const { return FileSizeAt(state_.LineSizes, state_.Driver.CurrentLineIndex); }
   bool IsMainPass() const { return state_.Driver.CurrentPass.empty(); }
 
-  bool SliceUsedUp() const { return state_.Clock() - context_.TickStart > static_cast<double>(interval_); }
+  bool SliceUsedUp() const { return copier::SliceUsedUp(state_, context_, interval_); }
 
   void Log(LogCategory category) { LogEvent(state_, ops_, category, ""); }
 
@@ -86,7 +86,10 @@ class TransferRun {
     const auto target = TargetBelowFolder();
     if (!target) return Fail(LogCategory::FilesNotOpened);
     if (!IsFolder(FolderPart(transfer.CurrentTargetPath))) {
-      if (!CreateTargetFolder(FolderPart(*target))) return Fail(LogCategory::FoldersNotCreated);
+      // The destination folder may be missing and lies where the user named it; below it no link is
+      // followed.
+      const PathBelow folder{state_.Driver.CurrentDestinationFolder, FolderPart(*target)};
+      if (!CreateFolderPath(folder)) return Fail(LogCategory::FoldersNotCreated);
       Log(LogCategory::FoldersCreated);
     }
     if (!options_.ReplaceExisting && IsFile(transfer.CurrentTargetPath)) return Fail(LogCategory::FilesExist);
@@ -104,16 +107,6 @@ class TransferRun {
     return PathBelowFolder(Transfer().CurrentTargetPath, state_.Driver.CurrentDestinationFolder);
   }
   const TransferState& Transfer() const { return state_.Transfer; }
-
-  // The destination folder itself may be missing and lie anywhere the user named; the folders below it
-  // are made without following a link that sits there.
-  bool CreateTargetFolder(const std::string& below_destination) {
-    const std::string& destination = state_.Driver.CurrentDestinationFolder;
-    const bool destination_exists = IsFolder(destination);
-    if (below_destination.empty()) return !destination_exists && CreateFolderPath(destination);
-    if (!destination_exists) CreateFolderPath(destination);
-    return CreateFolderPathBelow(PathBelow{destination, below_destination});
-  }
 
   TransferResult ChunkLoop(TransferMode mode) {
     // The start refuses a chunk size that leaves no buffer.
@@ -263,7 +256,7 @@ class TransferRun {
     DriverState& driver = state_.Driver;
     if (driver.RunState != RunStateValue::Cancel) return result;
     driver.RunState = RunStateValue::Stop;
-    driver.Stage = 10;
+    driver.Stage = kStageFinish;
     TransferState& transfer = Transfer();
     if (options_.Mode == OperationMode::Delete || !transfer.TargetHandle.IsOpen()) return result;
     ops_.StopTimer();
@@ -291,6 +284,10 @@ class TransferRun {
 TransferResult TransferStep(EngineState& state, WindowOperations& ops, const TickContext& context,
                             TransferMode mode) {
   return TransferRun(state, ops, context).Run(mode);
+}
+
+bool SliceUsedUp(const EngineState& state, const TickContext& context, std::int64_t update_interval) {
+  return state.Clock() - context.TickStart > static_cast<double>(update_interval);
 }
 
 std::optional<std::string> PathBelowFolder(std::string_view path, std::string_view folder) {

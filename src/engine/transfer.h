@@ -29,6 +29,10 @@ enum class TransferResult {
 TransferResult TransferStep(EngineState& state, WindowOperations& ops, const TickContext& context,
                             TransferMode mode);
 
+// Whether more than the update interval, in milliseconds, has passed since the tick's start on the
+// engine's slice clock.
+bool SliceUsedUp(const EngineState& state, const TickContext& context, std::int64_t update_interval);
+
 // The part of `path` below `folder`, when the path lies there: it starts with the folder and a separator,
 // and no component of the rest climbs out with "..". Nothing otherwise, and for an empty folder, which
 // names no folder at all.

@@ -93,6 +93,8 @@ class WindowOperations {
   virtual ScreenPoint WindowPosition() = 0;
   virtual void StopTimer() = 0;
   virtual void StartTimer() = 0;
+  // The cancel button while no operation runs; the close reaches RequestClose.
+  virtual void CloseMainWindow() = 0;
 
   // Review window, shown modally with the timer stopped. On return the user either executed (the job
   // list's verdicts follow the three lists, the line sizes and totals are recounted) or cancelled.

@@ -253,6 +253,11 @@ bool DeleteFile(std::string_view path) {
   return unlink(os_path->c_str()) == 0;
 }
 
+bool RemoveFolder(PathBelow path) {
+  const auto parent = OpenParentBelow(path);
+  return parent && unlinkat(parent->folder.Descriptor(), parent->name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 bool DeleteFile(PathBelow path) {
   const auto parent = OpenParentBelow(path);
   if (!parent) return false;

@@ -60,6 +60,7 @@ bool CreateFolder(std::string_view path);
 // one was created by this call.
 bool CreateFolderPathBelow(PathBelow path);
 bool RemoveFolder(std::string_view path);  // only an empty folder
+bool RemoveFolder(PathBelow path);
 // A read-only file is protected from deletion, as its attribute word promises.
 bool DeleteFile(std::string_view path);
 // Below a folder only a regular file is deleted, never a link or anything else a job line might name.

@@ -55,6 +55,7 @@ class ScriptedWindow : public WindowOperations {
   std::vector<ShownMessage> messages;  // ShowMessageText texts
   std::vector<std::string> read_error_paths;
   int review_count = 0;
+  int close_requests = 0;
   int numbering_rule_count = 0;
 
   OperationOptions Options() override { return options; }
@@ -77,6 +78,7 @@ class ScriptedWindow : public WindowOperations {
   ScreenPoint WindowPosition() override { return window_position; }
   void StopTimer() override { timer_running = false; }
   void StartTimer() override { timer_running = true; }
+  void CloseMainWindow() override { ++close_requests; }
 
   void ShowReview() override;
   bool ExecuteMainList() override { return execute_main_list; }

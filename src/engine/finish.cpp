@@ -1,0 +1,126 @@
+#include "engine/finish.h"
+
+#include <vector>
+
+#include "common/paths.h"
+#include "engine/log_event.h"
+#include "engine/operation_log.h"
+#include "engine/progress.h"
+#include "engine/transfer.h"
+#include "job/questions.h"
+#include "job/tag_line.h"
+#include "platform/cp1251.h"
+
+namespace copier {
+
+namespace {
+
+// For every line, the index of the nearest line above it that holds the mark, or -1: the backward
+// searches of the empty-folder pass, found in one walk instead of one search per line.
+std::vector<LineIndex> NearestAbove(const LineList& lines, std::string_view mark) {
+  std::vector<LineIndex> nearest(lines.size(), -1);
+  LineIndex last = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    nearest[i] = last;
+    if (lines[i].find(mark) != std::string::npos) last = static_cast<LineIndex>(i);
+  }
+  return nearest;
+}
+
+std::string FolderOfHeader(const EngineState& state, LineIndex header, std::string_view tag) {
+  const std::string path = header < 0 ? std::string() : GetAttribute(state.JobList[static_cast<std::size_t>(header)], tag, kPathAttribute);
+  return NormalisePath(state.Questions, path);
+}
+
+// The job's folders rebuilt under the destination; a folder line that would climb out of it is refused.
+void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
+  const DriverState& driver = state.Driver;
+  const std::string path = NormalisePath(
+      state.Questions, driver.CurrentDestinationFolder + "\\" + FileNamePart(driver.CurrentSourceFolder) + std::string(relative));
+  if (IsFolder(path)) return;
+  const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
+  const bool created = below && CreateFolderPath(PathBelow{driver.CurrentDestinationFolder, *below});
+  LogEvent(state, ops, created ? LogCategory::EmptyFoldersCreated : LogCategory::FoldersNotCreated, path);
+}
+
+// Only an empty folder goes; a folder line that would climb out of the source folder is refused.
+void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
+  const std::string& source = state.Driver.CurrentSourceFolder;
+  const std::string path = source + std::string(relative);
+  bool removed = false;
+  if (relative.empty()) {
+    removed = !source.empty() && RemoveFolder(source);
+  } else if (const auto below = PathBelowFolder(path, source)) {
+    removed = RemoveFolder(PathBelow{source, *below});
+  }
+  LogEvent(state, ops, removed ? LogCategory::EmptyFoldersRemoved : LogCategory::FoldersNotRemoved, path);
+}
+
+// From the last line up, so that sub-folders go before their parents; in Move mode every folder is made
+// at the destination before its source goes.
+void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mode) {
+  const std::vector<LineIndex> sources = NearestAbove(state.JobList, kSourceLineMark);
+  const std::vector<LineIndex> destinations = NearestAbove(state.JobList, kDestinationLineMark);
+  DriverState& driver = state.Driver;
+  driver.CurrentSourceFolder.clear();
+  driver.CurrentDestinationFolder.clear();
+  for (std::size_t i = state.JobList.size(); i-- > 0;) {
+    const std::string& line = state.JobList[i];
+    if (driver.CurrentSourceFolder.empty() || IsSourceLine(line)) {
+      driver.CurrentSourceFolder = FolderOfHeader(state, sources[i], kSourceTag);
+    }
+    if (driver.CurrentDestinationFolder.empty() || IsDestinationLine(line)) {
+      driver.CurrentDestinationFolder = FolderOfHeader(state, destinations[i], kDestinationTag);
+    }
+    if (!IsFolderLine(line)) continue;
+    const std::string relative = GetAttribute(line, kFolderTag, kPathAttribute);
+    if (mode != OperationMode::Delete) CreateEmptyFolder(state, ops, relative);
+    if (mode != OperationMode::Copy) RemoveEmptyFolder(state, ops, relative);
+  }
+}
+
+void AppendClosingLine(EngineState& state, WindowOperations& ops) {
+  if (state.Driver.RunState == RunStateValue::Cancel) {
+    AppendToLog(state, ops, "\r\nОперация отменена пользователем!"_cpv);
+  } else if (ops.ErrorSelectorItemCount() >= 1) {
+    ops.SetErrorSelectorVisible(true);
+    ops.ClearErrorSelectorText();
+    ops.SetLogTitle("Ошибки работы с файлами и папками:"_cpv);
+    AppendToLog(state, ops, "\r\nОперация завершена с ошибками!"_cpv);
+  } else {
+    AppendToLog(state, ops, "\r\nОперация завершена успешно!"_cpv);
+  }
+}
+
+// A results file that cannot be written is said so in the log, not lost without a word.
+void SaveResultsFile(EngineState& state, WindowOperations& ops) {
+  state.Driver.ResultsNotSaved = !SaveTextFile(state.JobList, state.Driver.ResultsFilePath);
+  if (state.Driver.ResultsNotSaved) {
+    AppendToLog(state, ops, "Не удалось сохранить результаты в файл: "_cp + state.Driver.ResultsFilePath);
+  }
+}
+
+}  // namespace
+
+void FinishOperation(EngineState& state, WindowOperations& ops, const TickContext& context) {
+  DriverState& driver = state.Driver;
+  const OperationOptions options = ops.Options();
+  if (options.EmptyFolders && driver.RunState == RunStateValue::Process) EmptyFolderPass(state, ops, options.Mode);
+  if (state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen()) {
+    TransferStep(state, ops, context, TransferMode::CloseOnly);
+  }
+  std::vector<char>().swap(driver.TransferBuffer);
+  ops.ClearErrorSelector();
+  for (const std::string_view category : CategoriesWithErrors(state.ErrorList))
+    ops.AddErrorSelectorItem(category);
+  AppendClosingLine(state, ops);
+  ops.EraseProgressBar();
+  driver.RunState = RunStateValue::Stop;
+  ShowProgress(state, ops);
+  ops.SetOptionsEnabled(true);
+  ops.ApplyNumberingRule();
+  driver.ResultsNotSaved = false;
+  if (ops.Options().SaveResults) SaveResultsFile(state, ops);
+}
+
+}  // namespace copier

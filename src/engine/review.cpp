@@ -1,0 +1,124 @@
+#include "engine/review.h"
+
+#include <algorithm>
+
+#include "common/saturating.h"
+#include "common/strings.h"
+#include "job/job_list.h"
+#include "job/tag_line.h"
+#include "platform/cp1251.h"
+
+namespace copier {
+
+namespace {
+
+constexpr std::string_view kSourceItem = "Исходная папка: "_cpv;
+constexpr std::string_view kDestinationItem = "Конечная папка: "_cpv;
+constexpr std::string_view kItemSeparator = ": ";
+
+bool IsForbiddenVerdict(std::string_view verdict) {
+  return ContainsAny(verdict, {kVerdictForbidden, kVerdictOutOfRange});
+}
+
+// The items of a list in sorted order, so that finding an item that begins with a path costs a binary
+// search rather than a walk over the list for every file of the job.
+class SortedItems {
+ public:
+  explicit SortedItems(const LineList& items) : items_(items.begin(), items.end()) {
+    std::sort(items_.begin(), items_.end());
+  }
+
+  bool HasPath(std::string_view path) const {
+    const std::string prefix = std::string(path) + std::string(kItemSeparator);
+    const auto first = std::lower_bound(items_.begin(), items_.end(), std::string_view(prefix));
+    return first != items_.end() && first->starts_with(prefix);
+  }
+
+ private:
+  std::vector<std::string_view> items_;
+};
+
+std::string NewVerdict(std::string_view verdict, bool priority, bool forbidden) {
+  if (verdict == kVerdictPriority) {
+    if (priority) return std::string(verdict);
+    return forbidden ? std::string(kVerdictForbidden) : std::string();
+  }
+  if (IsForbiddenVerdict(verdict)) {
+    if (forbidden) return std::string(verdict);
+    return priority ? std::string(kVerdictPriority) : std::string();
+  }
+  if (verdict.empty()) {
+    if (priority) return std::string(kVerdictPriority);
+    return forbidden ? std::string(kVerdictForbidden) : std::string();
+  }
+  return std::string(verdict);  // done or failed: whatever list its item went to
+}
+
+}  // namespace
+
+ReviewLists BuildReviewLists(const LineList& job_list) {
+  ReviewLists lists;
+  const auto add_to_all = [&lists](const std::string& item) {
+    lists.Priority.push_back(item);
+    lists.Main.push_back(item);
+    lists.Forbidden.push_back(item);
+  };
+  for (const std::string& line : job_list) {
+    if (IsSourceLine(line)) add_to_all(std::string(kSourceItem) + GetAttribute(line, kSourceTag, kPathAttribute));
+    if (IsDestinationLine(line)) {
+      add_to_all(std::string(kDestinationItem) + GetAttribute(line, kDestinationTag, kPathAttribute));
+    }
+    if (!IsFileLine(line)) continue;
+    const std::string item = GetAttribute(line, kFileTag, kPathAttribute) + std::string(kItemSeparator) +
+                             GetAttribute(line, kFileTag, kSizeAttribute);
+    const std::string verdict = GetAttribute(line, kFileTag, kInfoAttribute);
+    if (verdict.find(kVerdictPriority) != std::string::npos) {
+      lists.Priority.push_back(item);
+      lists.ExecuteMainList = false;
+    }
+    if (EqualsAny(verdict, {kVerdictMain, kVerdictFailed, kVerdictDone})) lists.Main.push_back(item);
+    if (IsForbiddenVerdict(verdict)) lists.Forbidden.push_back(item + " (" + verdict + ")");
+  }
+  return lists;
+}
+
+bool ListHasPath(const LineList& items, std::string_view path) {
+  const std::string prefix = std::string(path) + std::string(kItemSeparator);
+  return std::any_of(items.begin(), items.end(),
+                     [&prefix](const std::string& item) { return item.starts_with(prefix); });
+}
+
+void ApplyReview(LineList& job_list, const ReviewLists& lists) {
+  const SortedItems priority(lists.Priority);
+  const SortedItems forbidden(lists.Forbidden);
+  for (std::string& line : job_list) {
+    if (!IsFileLine(line)) continue;
+    const std::string path = GetAttribute(line, kFileTag, kPathAttribute);
+    const std::string verdict = GetAttribute(line, kFileTag, kInfoAttribute);
+    const std::string changed = NewVerdict(verdict, priority.HasPath(path), forbidden.HasPath(path));
+    if (changed != verdict) line = SetAttribute(line, kFileTag, kInfoAttribute, changed);
+  }
+}
+
+void ExecuteReview(EngineState& state, const ReviewLists& lists) {
+  ApplyReview(state.JobList, lists);
+  OperationCounters& counters = state.Counters;
+  counters.FilesTotal = 0;
+  counters.BytesTotal = 0;
+  state.LineSizes.assign(state.JobList.size(), 0);
+  for (std::size_t i = 0; i < state.JobList.size(); ++i) {
+    if (!IsFileLine(state.JobList[i])) continue;
+    state.LineSizes[i] = SizeOfFileLine(state.JobList[i]);
+    counters.BytesTotal = SaturatingAdd(counters.BytesTotal, state.LineSizes[i]);
+    counters.FilesTotal += 1;
+  }
+}
+
+void CancelReview(EngineState& state) {
+  state.Driver.Stage = kStageFinish;
+  state.JobList.clear();
+  state.ErrorList.clear();
+  state.Driver.RunState = RunStateValue::Cancel;
+}
+
+}  // namespace copier

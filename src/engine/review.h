@@ -1,0 +1,39 @@
+// The review of a job before its transfer: the job's files in three lists (handled first, the main list,
+// left out), which the user may rearrange, and the one place where the outcome of the review reaches the
+// job list. The review window and the terminal front end both go through here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text_file.h"
+#include "engine/engine_state.h"
+
+namespace copier {
+
+struct ReviewLists {
+  LineList Priority;   // files handled first
+  LineList Main;       // files handled in the main pass, and those already done or failed
+  LineList Forbidden;  // files left out: forbidden, or out of the size range
+  // Whether the main list is executed: so at first unless a file is to be handled first.
+  bool ExecuteMainList = true;
+};
+
+// The three lists of a job list: every block's two header items in each list, then each file as an item
+// "path: size" in the list its verdict names ("path: size (verdict)" in the forbidden list).
+ReviewLists BuildReviewLists(const LineList& job_list);
+
+// Whether an item of the list begins with the path and ": ", which is how an item names its file.
+bool ListHasPath(const LineList& items, std::string_view path);
+
+// Writes the lists back into the verdicts of the job list. Files done or failed keep their verdict.
+void ApplyReview(LineList& job_list, const ReviewLists& lists);
+
+// The user executes: the verdicts follow the lists, every line gets its recorded size, and the totals are
+// counted anew over every file line.
+void ExecuteReview(EngineState& state, const ReviewLists& lists);
+// The user cancels: the job is dropped and the operation goes straight to its finish.
+void CancelReview(EngineState& state);
+
+}  // namespace copier

@@ -1,0 +1,88 @@
+#include "engine/start.h"
+
+#include "common/formatting.h"
+#include "common/paths.h"
+#include "engine/operation_log.h"
+#include "engine/settings_file.h"
+#include "job/questions.h"
+#include "platform/cp1251.h"
+
+namespace copier {
+
+namespace {
+
+// "\yyyy mm dd - hh nn ss.txt" in the program's folder, for the time of the start.
+std::string DatedResultsPath() {
+  const CalendarTime t = ToCalendar(Now());
+  return ProgramFolder() + "\\" + ZeroPadded(t.year, 4) + " " + ZeroPadded(t.month, 2) + " " +
+         ZeroPadded(t.day, 2) + " - " + ZeroPadded(t.hour, 2) + " " + ZeroPadded(t.minute, 2) + " " +
+         ZeroPadded(t.second, 2) + ".txt";
+}
+
+bool Refuse(WindowOperations& ops, const std::optional<std::string>& problem) {
+  if (!problem) return false;
+  ops.ShowMessageText("", *problem);
+  return true;
+}
+
+}  // namespace
+
+bool StartOperation(EngineState& state, WindowOperations& ops) {
+  const OperationOptions options = ops.Options();
+  if (Refuse(ops, OptionsProblem(options))) return false;
+  PrepareOperation(state, ops);
+  state.Driver.ResultsFilePath = DatedResultsPath();
+  state.JobList.push_back(SourceLine(options.SourceFolder));
+  state.JobList.push_back(DestinationLine(options.DestinationFolder));
+  return true;
+}
+
+bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_view path) {
+  if (Refuse(ops, ChunkSizeProblem(ops.Options()))) return false;
+  // Read before anything changes: a file that cannot be read would otherwise run as an empty job and
+  // report success.
+  LineList lines;
+  if (!LoadTextFile(lines, path)) {
+    ops.ShowMessageText("", "Невозможно прочитать файл: "_cp + std::string(path));
+    return false;
+  }
+  // The results of a run from a job file are never written over that file.
+  ops.TurnSaveResultsOff();
+  PrepareOperation(state, ops);
+  state.Driver.ResultsFilePath = path;
+  state.JobList = std::move(lines);
+  state.Questions = QuestionList();
+  ops.StopTimer();
+  for (const std::string& line : state.JobList) {
+    if (!IsQuestionLine(line)) continue;
+    AskQuestion(state.Questions, line, [&ops](std::string_view prompt, std::string_view initial) {
+      return ops.AskValue("", prompt, initial, "", '\0');
+    });
+  }
+  const int answer = ops.MessageDialog("", "Обновить (найти) все файлы, находящиеся в исходных папках?"_cpv,
+                                       "Да"_cpv, "Нет"_cpv, "", 3);
+  if (answer == 2) state.Driver.Stage = kStageReview;
+  ops.StartTimer();
+  return true;
+}
+
+void PrepareOperation(EngineState& state, WindowOperations& ops) {
+  const OperationOptions options = ops.Options();
+  SaveSettings(state, options);
+  ops.SetOptionsEnabled(false);
+  ops.SetErrorSelectorVisible(false);
+  ops.SetLogTitle("Текущие операции:"_cpv);
+  DriverState& driver = state.Driver;
+  driver.RunState = RunStateValue::Process;
+  driver.ChunkSize = ParseInteger(options.ChunkSize);
+  state.Counters.FilesTotal = 0;
+  state.Counters.BytesTotal = 0;
+  driver.MinSizeMB = ParseDecimal(options.MinSizeMB);
+  driver.MaxSizeMB = ParseDecimal(options.MaxSizeMB);
+  driver.Stage = kStageScan;
+  state.JobList.clear();
+  ClearLog(state, ops);
+  AppendToLog(state, ops, "Сбор информации о файлах ..."_cpv);
+}
+
+}  // namespace copier

@@ -1,0 +1,254 @@
+// Whole operations through the driver's tick, on real folders, with the scripted window standing in for
+// every window.
+#include "engine/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/fault_log.h"
+#include "common/paths.h"
+#include "engine/log_event.h"
+#include "engine/review.h"
+#include "engine/start.h"
+#include "job/tag_line.h"
+#include "platform/cp1251.h"
+#include "platform/system.h"
+#include "support/scripted_window.h"
+#include "support/temp_folder.h"
+
+namespace copier {
+namespace {
+
+using test::ScriptedWindow;
+using test::TempFolder;
+
+class DriverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    temp.MakeFolder("program");
+    temp.MakeFolder("src");
+    SetProgramFolder(temp.Child("program"));
+    state.ProgramErrorLogPath = ProgramErrorLogPath();
+    state.Clock = [this] { return now; };  // a slice never ends unless a test moves the clock
+    window.options.SourceFolder = temp.Child("src");
+    window.options.DestinationFolder = temp.Child("dst");
+    window.review_action = [this] { ExecuteAsShown(); };
+  }
+  void TearDown() override { SetProgramFolder(""); }
+
+  void ExecuteAsShown() {
+    const ReviewLists lists = BuildReviewLists(state.JobList);
+    window.execute_main_list = lists.ExecuteMainList;
+    ExecuteReview(state, lists);
+  }
+
+  // Ticks until the operation has stopped; the count of ticks it took.
+  int RunToEnd() {
+    for (int ticks = 1; ticks <= 1000; ++ticks) {
+      Tick(state, window);
+      if (state.Driver.RunState == RunStateValue::Stop) return ticks;
+    }
+    ADD_FAILURE() << "the operation did not end";
+    return 0;
+  }
+
+  std::string LastLogLine() const { return state.Log.Lines().empty() ? "" : state.Log.Lines().back(); }
+  bool Exists(std::string_view relative) const { return std::filesystem::exists(temp.OsChild(relative)); }
+
+  TempFolder temp;
+  EngineState state;
+  ScriptedWindow window;
+  double now = 1e6;
+};
+
+TEST_F(DriverTest, ACopyRunsThroughEveryStageAndSavesItsResults) {
+  temp.WriteFile("src\\a.txt", "aaa");
+  temp.MakeFolder("src\\sub\\empty");
+  temp.WriteFile("src\\sub\\b.txt", "bb");
+  ASSERT_TRUE(StartOperation(state, window));
+  EXPECT_FALSE(window.options_enabled);
+  EXPECT_EQ(RunToEnd(), 2) << "with a slice that never ends: the scan and the priority pass, then the main pass";
+  EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "aaa");
+  EXPECT_EQ(temp.ReadFile("dst\\src\\sub\\b.txt"), "bb");
+  EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("dst\\src\\sub\\empty")));
+  EXPECT_EQ(LastLogLine(), "Операция завершена успешно!"_cp);
+  EXPECT_TRUE(window.options_enabled);
+  EXPECT_EQ(window.review_count, 1);
+  EXPECT_EQ(window.notices.size(), 1u);
+  EXPECT_FALSE(window.notices[0].open);
+  EXPECT_EQ(window.StatusText(StatusLine::Label3), "Количество обработанных файлов: 2 / 2"_cp);
+
+  LineList results;
+  ASSERT_TRUE(LoadTextFile(results, state.Driver.ResultsFilePath));
+  EXPECT_EQ(results, state.JobList);
+  EXPECT_EQ(FolderPart(state.Driver.ResultsFilePath), temp.Child("program"));
+  EXPECT_EQ(std::count_if(results.begin(), results.end(),
+                          [](const std::string& line) { return GetAttribute(line, kFileTag, kInfoAttribute) == "+"; }),
+            2);
+}
+
+TEST_F(DriverTest, WithThePriorityFilesOnlyTheMainListIsSkipped) {
+  temp.WriteFile("src\\photo.jpg", "jpg");
+  temp.WriteFile("src\\note.txt", "txt");
+  window.options.PriorityPatterns = "*.jpg";
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  EXPECT_FALSE(window.execute_main_list) << "a priority file unticks the main list";
+  EXPECT_TRUE(Exists("dst\\src\\photo.jpg"));
+  EXPECT_FALSE(Exists("dst\\src\\note.txt"));
+  EXPECT_EQ(state.Counters.FilesSkipped, 1);
+  EXPECT_NE(std::find(state.Log.Lines().begin(), state.Log.Lines().end(),
+                      "По запросу пользователя в первую очередь обработаны файлы:"_cp),
+            state.Log.Lines().end());
+}
+
+TEST_F(DriverTest, AJobWithNothingToTransferFinishesAtOnce) {
+  temp.WriteFile("src\\a.txt", "a");
+  window.options.ForbiddenPatterns = "*";
+  window.options.EmptyFolders = false;
+  ASSERT_TRUE(StartOperation(state, window));
+  EXPECT_LE(RunToEnd(), 2);
+  EXPECT_EQ(LastLogLine(), "Операция завершена успешно!"_cp);
+  EXPECT_FALSE(Exists("dst"));
+}
+
+TEST_F(DriverTest, CancelInTheReviewEndsWithTheCancelLineAndAnEmptyResultsFile) {
+  temp.WriteFile("src\\a.txt", "a");
+  window.review_action = [this] { CancelReview(state); };
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
+  EXPECT_FALSE(Exists("dst"));
+  EXPECT_EQ(temp.ReadFile(FileNamePart(state.Driver.ResultsFilePath).insert(0, "program\\")), "");
+}
+
+TEST_F(DriverTest, CancelWalksAnyRestOfTheListWithinOneSlice) {
+  state.JobList = {SourceLine(temp.Child("src")), DestinationLine(temp.Child("dst"))};
+  for (int i = 0; i < 100000; ++i)
+    state.JobList.push_back(FileLine("\\f" + std::to_string(i), "1 байт"_cpv, "+"));
+  state.LineSizes.assign(state.JobList.size(), 1);
+  state.Driver.RunState = RunStateValue::Cancel;
+  state.Driver.Stage = kStageTransfer;
+  window.options.SaveResults = false;
+  EXPECT_EQ(RunToEnd(), 1);
+  EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
+}
+
+TEST_F(DriverTest, CloseWhileIdleClosesWithinATick) {
+  EXPECT_FALSE(RequestClose(state)) << "the first request becomes a cancel";
+  Tick(state, window);
+  EXPECT_EQ(window.close_requests, 1);
+  EXPECT_TRUE(RequestClose(state)) << "the close it caused is let through";
+}
+
+TEST_F(DriverTest, CloseWhileRunningCancelsAndClosesWhenStopped) {
+  temp.WriteFile("src\\big.bin", std::string(1 << 20, 'x'));
+  temp.WriteFile("src\\other.bin", "x");
+  window.options.ChunkSize = "4096";
+  ASSERT_TRUE(StartOperation(state, window));
+  state.Clock = [this] { return now += 10; };  // every chunk takes 10 ms: the big file spans ticks
+  for (int i = 0; i < 3 && !state.Transfer.TargetHandle.IsOpen(); ++i)
+    Tick(state, window);
+  ASSERT_EQ(state.Driver.RunState, RunStateValue::Process);
+  ASSERT_TRUE(state.Transfer.TargetHandle.IsOpen());
+  EXPECT_FALSE(RequestClose(state));
+  window.dialog_answers.push_back(1);  // delete the unfinished file
+  Tick(state, window);  // the tick goes on with the file and cancels at its end
+  EXPECT_EQ(state.Driver.RunState, RunStateValue::Cancel);
+  EXPECT_EQ(window.close_requests, 0);
+  Tick(state, window);  // the next slice stops the file, and the finish lets the window close
+  EXPECT_EQ(state.Driver.RunState, RunStateValue::Stop);
+  EXPECT_EQ(window.close_requests, 1);
+  EXPECT_EQ(window.dialogs.size(), 1u);
+  EXPECT_FALSE(Exists("dst\\src\\big.bin"));
+  EXPECT_TRUE(Exists("src\\big.bin"));
+}
+
+TEST_F(DriverTest, AFaultInATickIsLoggedOnceAndTheStageTriedAgain) {
+  temp.WriteFile("src\\a.txt", "a");
+  int faults = 3;
+  window.review_action = [&] {
+    if (faults-- > 0) throw std::runtime_error("review failed");
+    ExecuteAsShown();
+  };
+  ASSERT_TRUE(StartOperation(state, window));
+  for (int i = 0; i < 3; ++i) {
+    Tick(state, window);
+    EXPECT_EQ(state.Driver.Stage, kStageReview);
+  }
+  RunToEnd();
+  EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "a");
+  LineList faults_logged;
+  ASSERT_TRUE(LoadTextFile(faults_logged, state.ProgramErrorLogPath));
+  ASSERT_EQ(faults_logged.size(), 1u);
+  EXPECT_TRUE(faults_logged[0].starts_with("procedure TForm1.Timer1Timer: Ошибка на этапе 3 ("_cp));
+}
+
+TEST_F(DriverTest, TheStartRefusesWhatCannotRunAndChangesNothing) {
+  temp.WriteFile("program\\Программа.ini"_cpv, "untouched");
+  const struct {
+    const char* name;
+    std::function<void(OperationOptions&)> change;
+    std::string message;
+  } cases[] = {
+      {"no source", [](OperationOptions& o) { o.SourceFolder.clear(); }, "Выберите исходную папку:"_cp},
+      {"no destination", [](OperationOptions& o) { o.DestinationFolder.clear(); }, "Выберите конечную папку:"_cp},
+      {"missing source", [&](OperationOptions& o) { o.SourceFolder = temp.Child("missing"); },
+       "Неверно указана исходная папка: "_cp + temp.Child("missing")},
+      {"a drive path", [](OperationOptions& o) { o.DestinationFolder = "D:\\Архив"_cp; },
+       "Неверно указана конечная папка: D:\\Архив"_cp},
+      {"a quote in a folder", [&](OperationOptions& o) { o.DestinationFolder = temp.Child("a\"b"); },
+       "Недопустимый символ в имени папки: "_cp + temp.Child("a\"b")},
+      {"a zero chunk", [](OperationOptions& o) { o.ChunkSize = "0"; },
+       "Неверно указано количество байт для копирования: 0"_cp},
+      {"a huge chunk", [](OperationOptions& o) { o.ChunkSize = "99999999999999"; },
+       "Неверно указано количество байт для копирования: 99999999999999"_cp},
+  };
+  for (const auto& c : cases) {
+    ScriptedWindow refusing;
+    refusing.options = window.options;
+    c.change(refusing.options);
+    EXPECT_FALSE(StartOperation(state, refusing)) << c.name;
+    ASSERT_EQ(refusing.messages.size(), 1u) << c.name;
+    EXPECT_EQ(refusing.messages[0].text, c.message) << c.name;
+    EXPECT_EQ(state.Driver.RunState, RunStateValue::Empty) << c.name;
+    EXPECT_TRUE(refusing.options_enabled) << c.name;
+  }
+  EXPECT_EQ(temp.ReadFile("program\\Программа.ini"_cpv), "untouched");
+
+  window.options.Mode = OperationMode::Delete;
+  window.options.DestinationFolder.clear();
+  EXPECT_TRUE(StartOperation(state, window)) << "deleting needs no destination";
+  EXPECT_EQ(state.JobList[1], DestinationLine(""));
+}
+
+TEST_F(DriverTest, AJobFileAsksItsQuestionsAndMayGoStraightToTheReview) {
+  temp.WriteFile("src\\a.txt", "a");
+  temp.WriteFile("src\\b.txt", "b");
+  SaveTextFile({"<Вопрос формулировка=\"Откуда\" ответ=\"nowhere\">"_cp,
+                SourceLine("<Откуда>"_cp), DestinationLine(temp.Child("dst")),
+                FileLine("\\a.txt", "1 байт"_cpv, "")},
+               temp.Child("job.txt"));
+  window.options.SaveResults = true;
+  window.value_answers.push_back(temp.Child("src"));
+  window.dialog_answers.push_back(2);  // no new scan
+  ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
+  EXPECT_FALSE(window.options.SaveResults) << "a job file is never overwritten by its results";
+  EXPECT_EQ(state.Driver.Stage, kStageReview);
+  ASSERT_EQ(window.asked_values.size(), 1u);
+  EXPECT_EQ(window.asked_values[0].prompt, "Введите значение \"Откуда\":"_cp);
+  EXPECT_EQ(window.asked_values[0].initial, "nowhere");
+  RunToEnd();
+  EXPECT_TRUE(Exists("dst\\src\\a.txt"));
+  EXPECT_FALSE(Exists("dst\\src\\b.txt")) << "without a new scan only the listed file goes";
+
+  ScriptedWindow other;
+  EXPECT_FALSE(StartFromJobFile(state, other, temp.Child("missing.txt")));
+  ASSERT_EQ(other.messages.size(), 1u);
+  EXPECT_EQ(other.messages[0].text, "Невозможно прочитать файл: "_cp + temp.Child("missing.txt"));
+}
+
+}  // namespace
+}  // namespace copier
