@@ -9,6 +9,7 @@
 
 #include "common/fault_log.h"
 #include "common/paths.h"
+#include "common/text_file.h"
 #include "engine/log_event.h"
 #include "engine/review.h"
 #include "engine/start.h"
@@ -134,6 +135,58 @@ TEST_F(DriverTest, CancelWalksAnyRestOfTheListWithinOneSlice) {
   window.options.SaveResults = false;
   EXPECT_EQ(RunToEnd(), 1);
   EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
+}
+
+TEST_F(DriverTest, AMoveTakesItsEmptiedFoldersAlongBottomUp) {
+  temp.WriteFile("src\\a.txt", "a");
+  temp.MakeFolder("src\\deep\\deeper");
+  temp.WriteFile("src\\deep\\deeper\\b.txt", "b");
+  temp.MakeFolder("src\\empty");
+  window.options.Mode = OperationMode::Move;
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  EXPECT_FALSE(Exists("src")) << "the source folder goes too once it is empty";
+  EXPECT_EQ(temp.ReadFile("dst\\src\\deep\\deeper\\b.txt"), "b");
+  EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("dst\\src\\empty")));
+  EXPECT_EQ(LastLogLine(), "Операция завершена успешно!"_cp);
+  const auto& log = state.Log.Lines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Удаление пустых папок:"_cp), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Создание пустых папок:"_cp), log.end());
+}
+
+TEST_F(DriverTest, DeletingKeepsAFolderThatStillHoldsAForbiddenFile) {
+  temp.MakeFolder("src\\keep");
+  temp.WriteFile("src\\keep\\x.bak", "x");
+  temp.WriteFile("src\\keep\\y.txt", "y");
+  window.options.Mode = OperationMode::Delete;
+  window.options.DestinationFolder.clear();
+  window.options.ForbiddenPatterns = "*.bak";
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  EXPECT_TRUE(Exists("src\\keep\\x.bak"));
+  EXPECT_FALSE(Exists("src\\keep\\y.txt"));
+  EXPECT_EQ(LastLogLine(), "Операция завершена с ошибками!"_cp);
+  EXPECT_EQ(window.error_selector_items, (std::vector<std::string>{"Не удалены папки:"_cp}));
+  EXPECT_EQ(ErrorsOfCategory(state.ErrorList, "Не удалены папки:"_cp),
+            (LineList{temp.Child("src") + "\\keep", temp.Child("src")}));
+}
+
+TEST_F(DriverTest, FolderLinesThatClimbOutOfTheirFoldersAreRefused) {
+  temp.MakeFolder("outside\\empty");
+  temp.MakeFolder("dst");
+  SaveTextFile({SourceLine(temp.Child("src")), DestinationLine(temp.Child("dst")), FolderLine("\\..\\outside\\empty"),
+                FolderLine("\\..\\..\\made")},
+               temp.Child("job.txt"));
+  for (const OperationMode mode : {OperationMode::Move, OperationMode::Delete}) {
+    window.options.Mode = mode;
+    window.dialog_answers.push_back(2);
+    ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
+    RunToEnd();
+    EXPECT_TRUE(Exists("outside\\empty"));
+    EXPECT_FALSE(Exists("made"));
+    EXPECT_FALSE(std::filesystem::exists(temp.OsChild("").parent_path() / "made"));
+    EXPECT_EQ(LastLogLine(), "Операция завершена с ошибками!"_cp);
+  }
 }
 
 TEST_F(DriverTest, CloseWhileIdleClosesWithinATick) {
