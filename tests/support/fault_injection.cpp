@@ -1,0 +1,108 @@
+#include "support/fault_injection.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace copier::test {
+
+namespace {
+
+constexpr const char* kVariables[] = {"COPIER_FAULT_FILES",       "COPIER_FAULT_READ_EIO",
+                                      "COPIER_FAULT_WRITE_AFTER", "COPIER_FAULT_WRITE_MODE",
+                                      "COPIER_FAULT_FSYNC",       "COPIER_FAULT_CLOSE",
+                                      "COPIER_FAULT_UNLINK",      "COPIER_FAULT_OPEN",
+                                      "COPIER_FAULT_MARKER",      "COPIER_FAULT_RENAME_DELAY_MS"};
+
+void ClearVariables() {
+  for (const char* name : kVariables)
+    unsetenv(name);
+}
+
+std::filesystem::path NewMarker() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "copier-faults-XXXXXX").string();
+  const int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) throw std::runtime_error("cannot make a fault marker file");
+  close(descriptor);
+  return pattern;
+}
+
+}  // namespace
+
+Faults::Faults(const std::vector<std::filesystem::path>& files) {
+  std::string list;
+  for (const auto& file : files) {
+    if (!file.is_absolute()) throw std::invalid_argument("a fault file must be an absolute path");
+    list += file.string() + "\n";
+  }
+  variables_["COPIER_FAULT_FILES"] = list;
+}
+
+Faults& Faults::ReadEio(std::int64_t start, std::int64_t end) {
+  variables_["COPIER_FAULT_READ_EIO"] = std::to_string(start) + "-" + std::to_string(end);
+  return *this;
+}
+
+Faults& Faults::WriteAfter(std::int64_t bytes, WriteMode mode) {
+  variables_["COPIER_FAULT_WRITE_AFTER"] = std::to_string(bytes);
+  variables_["COPIER_FAULT_WRITE_MODE"] = mode == WriteMode::kShort ? "short" : "enospc";
+  return *this;
+}
+
+Faults& Faults::FailFsync() {
+  variables_["COPIER_FAULT_FSYNC"] = "1";
+  return *this;
+}
+
+Faults& Faults::FailClose() {
+  variables_["COPIER_FAULT_CLOSE"] = "1";
+  return *this;
+}
+
+Faults& Faults::FailUnlink() {
+  variables_["COPIER_FAULT_UNLINK"] = "1";
+  return *this;
+}
+
+Faults& Faults::FailOpen() {
+  variables_["COPIER_FAULT_OPEN"] = "1";
+  return *this;
+}
+
+Faults& Faults::DelayRename(std::chrono::milliseconds delay) {
+  variables_["COPIER_FAULT_RENAME_DELAY_MS"] = std::to_string(delay.count());
+  return *this;
+}
+
+FaultInjection::FaultInjection(const Faults& faults) {
+  if (dlsym(RTLD_DEFAULT, "copier_fault_injection_loaded") == nullptr) {
+    throw std::runtime_error(
+        "the fault library is not preloaded: run this test through ctest (copier_add_fault_test)");
+  }
+  ClearVariables();
+  marker_ = NewMarker();
+  auto variables = faults.Variables();
+  variables["COPIER_FAULT_MARKER"] = marker_.string();
+  for (const auto& [name, value] : variables) {
+    if (setenv(name.c_str(), value.c_str(), 1) != 0) throw std::runtime_error("cannot set " + name);
+  }
+}
+
+FaultInjection::~FaultInjection() {
+  ClearVariables();
+  std::error_code ignored;
+  std::filesystem::remove(marker_, ignored);
+}
+
+std::vector<std::string> FaultInjection::Fired() const {
+  std::ifstream marker(marker_);
+  std::vector<std::string> fired;
+  for (std::string line; std::getline(marker, line);)
+    fired.push_back(line);
+  return fired;
+}
+
+}  // namespace copier::test

@@ -1,0 +1,60 @@
+// Faults of the test preload library (tests/preload) for one step of a test. `Faults` says which, for
+// which files; a `FaultInjection` sets the library's variables while it lives, clears them when it goes,
+// and tells which faults fired. The test program must run with the library preloaded
+// (copier_add_fault_test in tests/CMakeLists.txt); child processes it starts inherit the faults. One object
+// at a time: the variables are the process's environment.
+//
+//   FaultInjection faults(Faults({target}).WriteAfter(4096, WriteMode::kShort).FailFsync());
+//   ... run the code under test ...
+//   EXPECT_EQ(faults.Fired(), (std::vector<std::string>{"write", "write", "fsync"}));
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace copier::test {
+
+enum class WriteMode { kEnospc, kShort };
+
+class Faults {
+ public:
+  // The faults touch these files only; the paths must be absolute.
+  explicit Faults(const std::vector<std::filesystem::path>& files);
+
+  // A read starting in [start, end) fails with EIO; one that runs into it stops short at `start`.
+  Faults& ReadEio(std::int64_t start, std::int64_t end);
+  // A write past this file offset fails with ENOSPC, or in the short mode writes up to it.
+  Faults& WriteAfter(std::int64_t bytes, WriteMode mode = WriteMode::kEnospc);
+  Faults& FailFsync();   // fsync and fdatasync fail with EIO
+  Faults& FailClose();   // close closes, then fails with EIO
+  Faults& FailUnlink();  // unlink, unlinkat and remove fail with EACCES
+  Faults& FailOpen();    // open, openat and creat fail with EACCES
+  // A rename onto a fault file waits this long first; its marker line comes as the wait begins.
+  Faults& DelayRename(std::chrono::milliseconds delay);
+
+  const std::map<std::string, std::string>& Variables() const { return variables_; }
+
+ private:
+  std::map<std::string, std::string> variables_;
+};
+
+class FaultInjection {
+ public:
+  // Throws when the library is not loaded, so that a test cannot pass without its faults.
+  explicit FaultInjection(const Faults& faults);
+  FaultInjection(const FaultInjection&) = delete;
+  FaultInjection& operator=(const FaultInjection&) = delete;
+  ~FaultInjection();
+
+  // The faults that fired so far, in order: "read", "write", "fsync", "close", "unlink", "open", "rename".
+  std::vector<std::string> Fired() const;
+
+ private:
+  std::filesystem::path marker_;
+};
+
+}  // namespace copier::test
