@@ -11,73 +11,15 @@
 #include "job/job_list.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
-#include "support/scripted_window.h"
-#include "support/temp_folder.h"
+#include "support/one_block.h"
 
 namespace copier {
 namespace {
 
-using test::ScriptedWindow;
+using test::kChunk;
+using test::OneBlock;
+using test::Pattern;
 using test::TempFolder;
-
-constexpr std::int64_t kChunk = 65536;
-
-std::string Pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>('a' + i % 23);
-  return bytes;
-}
-
-// One block: the source folder "src" with the file lines a test adds, copied to "dst\src".
-struct OneBlock {
-  OneBlock() {
-    temp.MakeFolder("src");
-    temp.MakeFolder("dst");
-    state.Clock = [this] { return now += clock_step; };
-    state.Driver.RunState = RunStateValue::Process;
-    state.Driver.Stage = 5;
-    state.Driver.TransferBuffer.resize(kChunk);
-    state.Driver.CurrentSourceFolder = temp.Child("src");
-    state.Driver.CurrentDestinationFolder = temp.Child("dst");
-    state.JobList = {SourceLine(temp.Child("src")), DestinationLine(temp.Child("dst")), FolderLine("")};
-    state.LineSizes.assign(state.JobList.size(), 0);
-  }
-
-  // Writes a source file and adds its line, which becomes the current one.
-  void AddFile(std::string_view relative, std::string_view bytes, std::string_view info = "") {
-    temp.MakeFolder("src" + FolderPart(relative));
-    temp.WriteFile("src" + std::string(relative), bytes);
-    AddLine(relative, static_cast<std::int64_t>(bytes.size()), info);
-  }
-  void AddLine(std::string_view relative, std::int64_t size, std::string_view info = "") {
-    state.JobList.push_back(FileLine(relative, SizeText(size), info));
-    state.LineSizes.push_back(size);
-    state.Driver.CurrentLineIndex = std::ssize(state.JobList) - 1;
-  }
-
-  TransferResult Step(TransferMode mode) {
-    context.TickStart = now;
-    return TransferStep(state, window, context, mode);
-  }
-
-  std::string Info() const {
-    return GetAttribute(state.JobList[static_cast<std::size_t>(state.Driver.CurrentLineIndex)], kFileTag,
-                        kInfoAttribute);
-  }
-  bool Logged(LogCategory category) const {
-    const auto& lines = state.Log.Lines();
-    return std::find(lines.begin(), lines.end(), CategoryText(category)) != lines.end();
-  }
-  bool Exists(std::string_view relative) const { return std::filesystem::exists(temp.OsChild(relative)); }
-
-  TempFolder temp;
-  EngineState state;
-  ScriptedWindow window;
-  TickContext context;
-  double now = 1e6;
-  double clock_step = 0;  // milliseconds the slice clock moves at every reading
-};
 
 class TransferTest : public testing::Test, public OneBlock {};
 
