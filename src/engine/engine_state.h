@@ -66,6 +66,8 @@ struct DriverState {
   std::string ResultsFilePath;
   std::vector<char> TransferBuffer;  // ChunkSize bytes from stage 3 to the finish
   bool CloseRequested = false;
+  // The transfer stopped the operation at the user's cancel.
+  bool StoppedByCancel = false;
   // The results file of the last finish could not be written.
   bool ResultsNotSaved = false;
   // The run's values, read from the options when the operation starts.

@@ -79,8 +79,10 @@ void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mo
   }
 }
 
+// An operation the user cancelled says so, also when the transfer stopped it: "completed successfully"
+// after a cancel would claim files were handled that never were.
 void AppendClosingLine(EngineState& state, WindowOperations& ops) {
-  if (state.Driver.RunState == RunStateValue::Cancel) {
+  if (state.Driver.RunState == RunStateValue::Cancel || state.Driver.StoppedByCancel) {
     AppendToLog(state, ops, "\r\nОперация отменена пользователем!"_cpv);
   } else if (ops.ErrorSelectorItemCount() >= 1) {
     ops.SetErrorSelectorVisible(true);

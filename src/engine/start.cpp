@@ -74,6 +74,7 @@ void PrepareOperation(EngineState& state, WindowOperations& ops) {
   ops.SetLogTitle("Текущие операции:"_cpv);
   DriverState& driver = state.Driver;
   driver.RunState = RunStateValue::Process;
+  driver.StoppedByCancel = false;
   driver.ChunkSize = ParseInteger(options.ChunkSize);
   state.Counters.FilesTotal = 0;
   state.Counters.BytesTotal = 0;

@@ -257,6 +257,7 @@ class TransferRun {
     if (driver.RunState != RunStateValue::Cancel) return result;
     driver.RunState = RunStateValue::Stop;
     driver.Stage = kStageFinish;
+    driver.StoppedByCancel = true;
     TransferState& transfer = Transfer();
     if (options_.Mode == OperationMode::Delete || !transfer.TargetHandle.IsOpen()) return result;
     ops_.StopTimer();

@@ -217,6 +217,7 @@ TEST_F(DriverTest, CloseWhileRunningCancelsAndClosesWhenStopped) {
   EXPECT_EQ(window.dialogs.size(), 1u);
   EXPECT_FALSE(Exists("dst\\src\\big.bin"));
   EXPECT_TRUE(Exists("src\\big.bin"));
+  EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp) << "a cancelled run never reads as a success";
 }
 
 TEST_F(DriverTest, AFaultInATickIsLoggedOnceAndTheStageTriedAgain) {

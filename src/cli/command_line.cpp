@@ -1,0 +1,244 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "engine/classification.h"
+#include "platform/cp1251.h"
+
+namespace copier::cli {
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A size in megabytes as a user types it on a terminal: digits with a decimal point or comma. The engine
+// reads the comma alone, as the window's field does.
+std::optional<std::string> Megabytes(std::string_view text) {
+  const std::size_t mark = text.find_first_of(".,");
+  if (mark == std::string_view::npos) {
+    if (!AllDigits(text)) return std::nullopt;
+    return std::string(text);
+  }
+  if (!AllDigits(text.substr(0, mark)) || !AllDigits(text.substr(mark + 1))) return std::nullopt;
+  return std::string(text.substr(0, mark)) + "," + std::string(text.substr(mark + 1));
+}
+
+class Parser {
+ public:
+  ParsedCommandLine Parse(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size() && error_.empty(); ++i) {
+      std::string name = arguments[i];
+      std::optional<std::string> value;
+      if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+        value = name.substr(equals + 1);
+        name.resize(equals);
+      }
+      if (const auto flag = Flags().find(name); flag != Flags().end()) {
+        if (value) Fail("у параметра " + name + " не бывает значения");
+        flag->second(line_);
+      } else if (const auto option = Options().find(name); option != Options().end()) {
+        if (!value && i + 1 < arguments.size()) value = arguments[++i];
+        if (!value) {
+          Fail("параметру " + name + " нужно значение");
+        } else {
+          option->second(*this, *value);
+        }
+      } else {
+        Fail("неизвестный параметр: " + name);
+      }
+    }
+    if (error_.empty()) CheckWhole();
+    if (!error_.empty()) return {std::nullopt, error_};
+    return {line_, ""};
+  }
+
+ private:
+  using Flag = std::function<void(CommandLine&)>;
+  using Option = std::function<void(Parser&, const std::string&)>;
+
+  static const std::map<std::string, Flag>& Flags() {
+    static const std::map<std::string, Flag> flags = {
+        {"--copy", [](CommandLine& l) { l.options.Mode = OperationMode::Copy; }},
+        {"--move", [](CommandLine& l) { l.options.Mode = OperationMode::Move; }},
+        {"--delete", [](CommandLine& l) { l.options.Mode = OperationMode::Delete; }},
+        {"--empty-folders", [](CommandLine& l) { l.options.EmptyFolders = true; }},
+        {"--no-empty-folders", [](CommandLine& l) { l.options.EmptyFolders = false; }},
+        {"--add-number", [](CommandLine& l) { l.options.AddNumber = true; }},
+        {"--remove-number", [](CommandLine& l) { l.options.RemoveNumber = true; }},
+        {"--flatten", [](CommandLine& l) { l.options.FlattenToDestination = true; }},
+        {"--replace", [](CommandLine& l) { l.options.ReplaceExisting = true; }},
+        {"--save-results", [](CommandLine& l) { l.options.SaveResults = true; }},
+        {"--no-save-results", [](CommandLine& l) { l.options.SaveResults = false; }},
+        {"--rescan", [](CommandLine& l) { l.rescan = true; }},
+        {"--no-rescan", [](CommandLine& l) { l.rescan = false; }},
+        {"--main-list", [](CommandLine& l) { l.main_list = true; }},
+        {"--no-main-list", [](CommandLine& l) { l.main_list = false; }},
+        {"--delete-partial", [](CommandLine& l) { l.delete_partial = true; }},
+        {"--keep-partial", [](CommandLine& l) { l.delete_partial = false; }},
+        {"--quiet", [](CommandLine& l) { l.quiet = true; }},
+        {"--help", [](CommandLine& l) { l.help = true; }},
+        {"--version", [](CommandLine& l) { l.version = true; }},
+    };
+    return flags;
+  }
+
+  static const std::map<std::string, Option>& Options() {
+    static const std::map<std::string, Option> options = {
+        {"--source", [](Parser& p, const std::string& v) { p.Path(v, "--source", p.line_.options.SourceFolder); }},
+        {"--dest", [](Parser& p, const std::string& v) { p.Path(v, "--dest", p.line_.options.DestinationFolder); }},
+        {"--job", [](Parser& p, const std::string& v) { p.Path(v, "--job", p.line_.job_file); }},
+        {"--results", [](Parser& p, const std::string& v) { p.Path(v, "--results", p.line_.results_file); }},
+        {"--separator",
+         [](Parser& p, const std::string& v) { p.Text(v, "--separator", p.line_.options.NumberSeparator); }},
+        {"--priority", [](Parser& p, const std::string& v) { p.Patterns(v, "--priority", p.line_.options.PriorityPatterns); }},
+        {"--forbid", [](Parser& p, const std::string& v) { p.Patterns(v, "--forbid", p.line_.options.ForbiddenPatterns); }},
+        {"--chunk", [](Parser& p, const std::string& v) { p.Whole(v, "--chunk", p.line_.options.ChunkSize); }},
+        {"--interval", [](Parser& p, const std::string& v) { p.Whole(v, "--interval", p.line_.options.UpdateInterval); }},
+        {"--digits", [](Parser& p, const std::string& v) { p.Whole(v, "--digits", p.line_.options.NumberDigits); }},
+        {"--min", [](Parser& p, const std::string& v) { p.Size(v, "--min", p.line_.options.MinSizeMB); }},
+        {"--max", [](Parser& p, const std::string& v) { p.Size(v, "--max", p.line_.options.MaxSizeMB); }},
+        {"--bridge", [](Parser& p, const std::string& v) { p.Bridge(v); }},
+        {"--answer", [](Parser& p, const std::string& v) { p.Answer(v); }},
+    };
+    return options;
+  }
+
+  void Fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+  }
+
+  // A text for the engine; one the code page cannot spell would silently name something else.
+  void Text(const std::string& value, std::string_view name, std::string& into) {
+    into = Cp1251FromUtf8(value);
+    if (into.find(kUnspellable) != std::string::npos) {
+      Fail("значение " + std::string(name) + " содержит символы вне кодовой страницы Windows-1251: " + value);
+    }
+  }
+
+  // A path typed on a terminal means what it means to every other tool there: a relative one lies in the
+  // current folder, not in the program's folder as a relative folder typed into the window does.
+  void Path(const std::string& value, std::string_view name, std::string& into) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(value, error);
+    Text(value.empty() || error ? value : absolute.string(), name, into);
+  }
+
+  // Patterns separated by "|", shown one a line in the window's field.
+  void Patterns(const std::string& value, std::string_view name, std::string& into) {
+    Text(value, name, into);
+    into = SplitAtBars(into);
+  }
+
+  void Whole(const std::string& value, std::string_view name, std::string& into) {
+    if (!AllDigits(value)) return Fail("значение " + std::string(name) + " должно быть целым числом: " + value);
+    into = value;
+  }
+
+  void Size(const std::string& value, std::string_view name, std::string& into) {
+    const auto megabytes = Megabytes(value);
+    if (!megabytes) return Fail("значение " + std::string(name) + " должно быть числом мегабайт: " + value);
+    into = *megabytes;
+  }
+
+  void Bridge(const std::string& value) {
+    // Eighteen digits always fit the count; the transfer never bridges more than a chunk at a time.
+    if (!AllDigits(value) || value.size() > 18 || std::stoll(value) < 1) {
+      return Fail("значение --bridge должно быть целым числом байт не меньше 1: " + value);
+    }
+    line_.bridge = std::stoll(value);
+  }
+
+  void Answer(const std::string& value) {
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos) return Fail("--answer ждёт ФОРМУЛИРОВКА=ЗНАЧЕНИЕ: " + value);
+    std::string wording, answer;
+    Text(value.substr(0, equals), "--answer", wording);
+    Text(value.substr(equals + 1), "--answer", answer);
+    line_.answers.emplace_back(std::move(wording), std::move(answer));
+  }
+
+  void CheckWhole() {
+    if (line_.help || line_.version) return;
+    const bool from_job = !line_.job_file.empty();
+    if (from_job && (!line_.options.SourceFolder.empty() || !line_.options.DestinationFolder.empty())) {
+      return Fail("--job не сочетается с --source и --dest: папки задаёт файл задания");
+    }
+    if (!from_job && line_.options.SourceFolder.empty()) return Fail("нужен --source или --job");
+    if (from_job && line_.results_file == line_.job_file) {
+      return Fail("результаты нельзя записать поверх файла задания");
+    }
+  }
+
+  CommandLine line_;
+  std::string error_;
+};
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  return Parser().Parse(arguments);
+}
+
+std::string UsageText() {
+  return R"(Использование:
+  copier-cli --source ПАПКА [--dest ПАПКА] [--copy|--move|--delete] [параметры]
+  copier-cli --job ФАЙЛ [--copy|--move|--delete] [параметры]
+
+Копирует, перемещает или удаляет файлы исходной папки: сначала собирает их список,
+затем переносит по частям, файлы «в первую очередь» раньше остальных. Журнал операции
+выводится в стандартный вывод, ход работы на терминале — в стандартный поток ошибок.
+
+Операция:
+  --source ПАПКА         исходная папка
+  --dest ПАПКА           конечная папка (для --delete не нужна)
+  --copy, --move, --delete
+                         копировать (по умолчанию), переместить или удалить
+  --job ФАЙЛ             выполнить файл задания (результаты в него не пишутся)
+Параметры:
+  --chunk БАЙТ           байт на одно чтение и запись (65536)
+  --interval МС          длительность одного отрезка работы, миллисекунд (50)
+  --priority "Ш1|Ш2"     шаблоны файлов, обрабатываемых в первую очередь
+  --forbid "Ш1|Ш2"       шаблоны файлов, которые не обрабатываются
+  --min МБАЙТ, --max МБАЙТ
+                         диапазон размеров файлов (0 и 2000)
+  --empty-folders, --no-empty-folders
+                         создавать и удалять пустые папки (да)
+  --add-number, --remove-number
+                         добавить или удалить порядковый номер в имени
+  --separator ТЕКСТ      разделитель номера (_)
+  --digits N             наименьшее число знаков номера (3)
+  --flatten              все файлы прямо в конечную папку
+  --replace              заменять существующие файлы
+  --save-results, --no-save-results
+                         сохранять результаты (да)
+  --results ФАЙЛ         куда сохранить результаты (иначе датированный файл в папке программы)
+  --program-folder ПАПКА папка программы: результаты, журнал ошибок программы
+Ответы вместо окон:
+  --answer "ФОРМУЛИРОВКА=ЗНАЧЕНИЕ"
+                         ответ на вопрос файла задания (иначе ответ по умолчанию)
+  --rescan, --no-rescan  обновить список файлов задания из исходных папок (да)
+  --main-list, --no-main-list
+                         выполнять основной список (да, если нет файлов «в первую очередь»)
+  --bridge БАЙТ          заполнять нечитаемые места нулями по столько байт;
+                         без него повреждённый файл не обрабатывается
+  --delete-partial, --keep-partial
+                         после отмены удалить или оставить недописанный файл (удалить)
+  --quiet                ничего не выводить, кроме ошибок
+  --help, --version
+
+Ctrl-C отменяет операцию, повторное нажатие закрывает программу.
+Код выхода: 0 — без ошибок, 1 — завершено с ошибками, 2 — отменено,
+3 — операция не начата, 64 — неверные параметры.
+)";
+}
+
+std::string VersionText() {
+  return "copier-cli 1.0\n";
+}
+
+}  // namespace copier::cli

@@ -1,0 +1,138 @@
+// copier-cli: one operation from the command line or a job file, on the same engine and the same tick as
+// the window, with the terminal answering where a window would ask.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/terminal_window.h"
+#include "common/fault_log.h"
+#include "common/paths.h"
+#include "engine/driver.h"
+#include "engine/log_event.h"
+#include "engine/start.h"
+#include "platform/cp1251.h"
+#include "platform/system.h"
+
+namespace copier::cli {
+
+namespace {
+
+enum ExitStatus {
+  kFinished = 0,
+  kFinishedWithErrors = 1,
+  kCancelled = 2,
+  kRefused = 3,
+  kBadUsage = 64,
+};
+
+constexpr double kTickMilliseconds = 10;
+
+// Ctrl-C and a termination request: the first cancels the operation, the second closes the program. The
+// handler only counts; the loop acts between ticks, as the window's buttons do.
+std::atomic<int> interrupts{0};
+
+void OnInterrupt(int) {
+  if (interrupts.fetch_add(1) + 1 >= 2) {
+    // A third request ends the program at once, even in the middle of a long tick.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &plain, nullptr);
+    sigaction(SIGTERM, &plain, nullptr);
+  }
+}
+
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int BadUsage(const std::string& error) {
+  std::fprintf(stderr, "copier-cli: %s\n\n%s", error.c_str(), UsageText().c_str());
+  return kBadUsage;
+}
+
+bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) {
+  if (line.job_file.empty()) {
+    if (!StartOperation(state, window)) return false;
+  } else if (!StartFromJobFile(state, window, line.job_file)) {
+    return false;
+  }
+  if (!line.results_file.empty()) {
+    state.Driver.ResultsFilePath = line.results_file;
+    if (line.options.SaveResults) window.KeepSavingResults();
+  }
+  return true;
+}
+
+// Ticks every 10 ms, as the window's timer does: a tick that takes longer is followed at once.
+ExitStatus Run(EngineState& state, TerminalWindow& window) {
+  int handled = 0;
+  bool cancelled = false;
+  double next_tick = MonotonicMilliseconds();
+  while (true) {
+    const int seen = interrupts.load();
+    if (seen > handled) {
+      if (handled == 0) {
+        cancelled = state.Driver.RunState == RunStateValue::Process;
+        CancelOperation(state, window);
+      }
+      if (seen >= 2) return kCancelled;
+      handled = seen;
+    }
+    Tick(state, window);
+    window.RefreshProgress();
+    if (state.Driver.RunState == RunStateValue::Stop || window.CloseAsked()) break;
+    next_tick += kTickMilliseconds;
+    const double now = MonotonicMilliseconds();
+    if (next_tick > now) {
+      SleepMilliseconds(static_cast<int>(next_tick - now));
+    } else {
+      next_tick = now;
+    }
+  }
+  window.PrintStatusLines();
+  if (cancelled) return kCancelled;
+  if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved) return kFinishedWithErrors;
+  return kFinished;
+}
+
+int Main(int argc, char** argv) {
+  if (!ApplyProgramFolderOption(argc, argv)) return BadUsage("параметру --program-folder нужно значение");
+  if (ProgramFolder().find(kUnspellable) != std::string::npos) {
+    return BadUsage("папка программы содержит символы вне кодовой страницы Windows-1251");
+  }
+  const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.line) return BadUsage(parsed.error);
+  const CommandLine& line = *parsed.line;
+  if (line.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return kFinished;
+  }
+  if (line.version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return kFinished;
+  }
+  StartCommonUtilities();
+  EngineState state;
+  state.ProgramErrorLogPath = ProgramErrorLogPath();
+  TerminalWindow window(state, line, isatty(STDERR_FILENO) == 1);
+  CatchInterrupts();
+  if (!Start(state, window, line)) return kRefused;
+  return Run(state, window);
+}
+
+}  // namespace
+
+}  // namespace copier::cli
+
+int main(int argc, char** argv) {
+  return copier::cli::Main(argc, argv);
+}

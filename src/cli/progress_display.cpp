@@ -1,0 +1,92 @@
+#include "cli/progress_display.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/formatting.h"
+#include "common/paths.h"
+#include "engine/progress.h"
+#include "platform/cp1251.h"
+#include "platform/system.h"
+
+namespace copier::cli {
+
+namespace {
+
+constexpr double kRedrawMilliseconds = 200;
+constexpr int kBarCells = 20;
+
+std::size_t TerminalColumns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+// The first `columns` characters of a UTF-8 text.
+std::string FitColumns(const std::string& utf8, std::size_t columns) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const bool starts_character = (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80;
+    if (starts_character && characters++ == columns) return utf8.substr(0, at);
+  }
+  return utf8;
+}
+
+std::string Bar(double fraction) {
+  const int filled = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kBarCells);
+  return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+         std::string(static_cast<std::size_t>(kBarCells - filled), '-') + "]";
+}
+
+std::string Clock(double seconds) {
+  const auto whole = static_cast<long long>(std::max(seconds, 0.0));
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  return text;
+}
+
+}  // namespace
+
+void ProgressDisplay::Show(const std::string& utf8_line, bool when_due) {
+  if (!enabled_) return;
+  const double now = MonotonicMilliseconds();
+  if (when_due && now - last_drawn_ < kRedrawMilliseconds) return;
+  last_drawn_ = now;
+  const std::string line = "\r\x1b[K" + FitColumns(utf8_line, TerminalColumns() - 1);
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void ProgressDisplay::Clear() {
+  if (!shown_) return;
+  std::fputs("\r\x1b[K", stderr);
+  std::fflush(stderr);
+  shown_ = false;
+}
+
+std::string ProgressLine(const EngineState& state, OperationMode mode) {
+  const OperationCounters& c = state.Counters;
+  const double seconds = c.StartTime == 0 ? 0 : (Now() - c.StartTime) * kSecondsPerDay;
+  const bool counts_files = mode == OperationMode::Delete;
+  const double done = counts_files ? c.FilesDone : static_cast<double>(c.BytesDone);
+  const double whole = counts_files ? c.FilesTotal - c.FilesSkipped : static_cast<double>(c.BytesTotal - c.BytesSkipped);
+  const double rate = seconds > 0 ? done / seconds : 0;
+  std::string line = Bar(whole > 0 ? done / whole : 0) + " " +
+                     Utf8FromCp1251(PercentOf(5, done, whole)) + " · файлов " + std::to_string(c.FilesDone) +
+                     "/" + std::to_string(c.FilesTotal - c.FilesSkipped);
+  if (!counts_files) {
+    line += " · " + Utf8FromCp1251(SizeAndUnit(c.BytesDone)) + " из " +
+            Utf8FromCp1251(SizeAndUnit(c.BytesTotal - c.BytesSkipped)) + " · " +
+            Utf8FromCp1251(SizeAndUnit(static_cast<std::int64_t>(rate))) + "/с";
+  }
+  if (rate > 0) line += " · осталось " + Clock((whole - done) / rate);
+  const std::string& file = state.Transfer.CurrentSourcePath;
+  if (!file.empty()) line += " · " + Utf8FromCp1251(FileNamePart(file));
+  return line;
+}
+
+}  // namespace copier::cli

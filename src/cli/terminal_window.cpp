@@ -1,0 +1,119 @@
+#include "cli/terminal_window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/strings.h"
+#include "engine/review.h"
+#include "platform/cp1251.h"
+
+namespace copier::cli {
+
+namespace {
+
+void Print(std::FILE* stream, std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+// The scan's notice, shown in the progress line while the folders are scanned.
+class ScanNotice : public Notice {
+ public:
+  explicit ScanNotice(ProgressDisplay& progress) : progress_(progress) {}
+  ~ScanNotice() override { progress_.Clear(); }
+  void SetText(std::string_view text) override {
+    progress_.Show(Utf8FromCp1251(ReplaceText(text, "\r", " · ", true)), false);
+  }
+
+ private:
+  ProgressDisplay& progress_;
+};
+
+}  // namespace
+
+TerminalWindow::TerminalWindow(EngineState& state, CommandLine line, bool terminal)
+    : state_(state), line_(std::move(line)), progress_(terminal && !line_.quiet) {}
+
+void TerminalWindow::RefreshProgress() {
+  if (state_.Driver.Stage == kStageTransfer) progress_.Show(ProgressLine(state_, line_.options.Mode), true);
+}
+
+void TerminalWindow::PrintStatusLines() {
+  progress_.Clear();
+  if (line_.quiet) return;
+  for (const std::string& text : status_lines_) {
+    if (!text.empty()) Print(stdout, Utf8FromCp1251(text));
+  }
+}
+
+void TerminalWindow::AppendToLogPanel(std::string_view text) {
+  if (line_.quiet) return;
+  progress_.Clear();
+  for (const std::string_view line : SplitAtCrLf(text))
+    Print(stdout, Utf8FromCp1251(line));
+}
+
+void TerminalWindow::SetStatusLine(StatusLine line, std::string_view text) {
+  status_lines_[static_cast<int>(line) - static_cast<int>(StatusLine::Label3)] = text;
+}
+
+void TerminalWindow::ShowReview() {
+  const ReviewLists lists = BuildReviewLists(state_.JobList);
+  execute_main_list_ = line_.main_list.value_or(lists.ExecuteMainList);
+  ExecuteReview(state_, lists);
+}
+
+// With --bridge every read error is bridged by that many bytes and nothing is asked again; without it
+// the answer is "Отмена": the damaged file fails and nothing is filled with zeros unasked.
+ReadErrorPolicy TerminalWindow::ShowReadErrorWindow(std::string_view source_path) {
+  if (!line_.bridge) {
+    Remark("Ошибка чтения: " + Utf8FromCp1251(source_path) + " — файл не обрабатывается (см. --bridge)");
+    return {false, 1, 1, true};
+  }
+  const std::int64_t skip = std::clamp<std::int64_t>(*line_.bridge, 1, state_.Driver.ChunkSize);
+  Remark("Ошибка чтения: " + Utf8FromCp1251(source_path) + " — нечитаемые места заполняются нулями по " +
+         std::to_string(skip) + " байт");
+  return {true, skip, 16, false};
+}
+
+int TerminalWindow::MessageDialog(std::string_view, std::string_view text, std::string_view button1,
+                                  std::string_view button2, std::string_view, int) {
+  int answer = 1;
+  if (text.starts_with("Удалить необработанный файл: "_cpv)) answer = line_.delete_partial ? 1 : 2;
+  if (text.starts_with("Обновить (найти) все файлы"_cpv)) answer = line_.rescan ? 1 : 2;
+  Remark(Utf8FromCp1251(text) + " " + Utf8FromCp1251(answer == 1 ? button1 : button2));
+  return answer;
+}
+
+void TerminalWindow::ShowMessageText(std::string_view, std::string_view text) {
+  progress_.Clear();
+  Print(stderr, Utf8FromCp1251(text));
+}
+
+// A job file's question takes its --answer, else its default ("" here).
+std::string TerminalWindow::AskValue(std::string_view, std::string_view prompt, std::string_view initial,
+                                     std::string_view, char) {
+  for (const auto& [wording, value] : line_.answers) {
+    if (prompt == "Введите значение \""_cp + wording + "\":") {
+      Remark(Utf8FromCp1251(prompt) + " " + Utf8FromCp1251(value));
+      return TrimSpaces(value);
+    }
+  }
+  Remark(Utf8FromCp1251(prompt) + " " + Utf8FromCp1251(initial));
+  return "";
+}
+
+std::unique_ptr<Notice> TerminalWindow::OpenNotice(std::string_view text, const NoticeStyle&) {
+  auto notice = std::make_unique<ScanNotice>(progress_);
+  notice->SetText(text);
+  return notice;
+}
+
+void TerminalWindow::Remark(std::string_view utf8) {
+  if (line_.quiet) return;
+  progress_.Clear();
+  Print(stderr, utf8);
+}
+
+}  // namespace copier::cli
