@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/classification.h"
+#include "platform/file_system.h"
 #include "platform/cp1251.h"
 
 namespace copier::cli {
@@ -125,7 +126,8 @@ class Parser {
   void Path(const std::string& value, std::string_view name, std::string& into) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(value, error);
-    Text(value.empty() || error ? value : absolute.string(), name, into);
+    const bool as_typed = value.empty() || IsDrivePath(value) || error;  // a drive path names nothing here
+    Text(as_typed ? value : absolute.string(), name, into);
   }
 
   // Patterns separated by "|", shown one a line in the window's field.

@@ -1,0 +1,38 @@
+// Runs a program of the project as a user would, with its output captured: to completion, or started
+// and signalled while it works.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace copier::test {
+
+struct ProgramResult {
+  int status = -1;  // the exit status, or -1 when a signal ended the program
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& folder);
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram();
+
+  void Signal(int signal) const;
+  ProgramResult Wait();
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path out_, err_;
+};
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& folder);
+
+}  // namespace copier::test
