@@ -4,16 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev util-linux)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The windows need Qt 6 and a font with Cyrillic letters; their tests run on Qt's offscreen platform.
+bash scripts/install_missing.sh g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev util-linux \
+  qt6-base-dev qt6-multimedia-dev fonts-liberation2 fonts-dejavu-core
 
 jobs=$(nproc)
 run_build() {

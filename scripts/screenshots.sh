@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Opens each small window on a real X server (Xvfb, with a window manager drawing the captions) and saves a
+# picture of the screen and of the window into a folder, so their look can be checked by eye.
+#   bash scripts/screenshots.sh [folder]      (default: build/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install_missing.sh g++ cmake make libgtest-dev libgmock-dev qt6-base-dev qt6-multimedia-dev \
+  qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core xvfb openbox x11-xserver-utils x11-apps xdotool \
+  imagemagick python3-xlib
+
+out=${1:-build/screenshots}
+mkdir -p "$out"
+cmake -S . -B build/screenshots-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOPIER_SANITIZE=OFF >/dev/null
+cmake --build build/screenshots-build --target copier-ui-demo -j "$(nproc)"
+demo=build/screenshots-build/tests/ui/copier-ui-demo
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp &
+xvfb=$!
+openbox_pid=
+cleanup() {
+  [[ -n $openbox_pid ]] && kill "$openbox_pid" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox &
+openbox_pid=$!
+sleep 1
+# A colour no window uses, so that the notices' see-through outside shows; set after the window manager
+# starts, which paints the root black. (ImageMagick's import reads Xvfb's root window as black, so the
+# pictures are taken with xwd.)
+background='#3a6ea5'
+xsetroot -solid "$background"
+
+for name in message message-long input readerror browse notice pictures; do
+  QT_QPA_PLATFORM=xcb "$demo" "$name" &
+  pid=$!
+  sleep 2
+  xwd -root -silent | convert xwd:- "$out/$name-screen.png"
+  if [[ $name == notice ]]; then
+    /usr/bin/python3 scripts/shaped_outside.py "$pid" 800 600 >"$out/notice-outside.pbm"
+    convert "$out/notice-screen.png" \( -size 800x600 "xc:$background" \) "$out/notice-outside.pbm" \
+      -composite "$out/notice-shaped.png"
+    rm "$out/notice-outside.pbm"
+  fi
+  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1 || true)
+  if [[ -n $window ]]; then
+    xwd -id "$window" -frame -silent | convert xwd:- "$out/$name.png"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+done
+echo "pictures in $out"

@@ -1,0 +1,121 @@
+#include "ui/Unit3.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <string>
+
+#include "common/formatting.h"
+#include "ui/qt_text.h"
+#include "ui/window_style.h"
+
+namespace copier::ui {
+
+namespace {
+
+constexpr int kLeastErrorsUntilPrompt = 1;
+constexpr int kMostErrorsUntilPrompt = 16;
+
+QLabel* FittedLabel(QWidget& window, const QString& text, QPoint position) {
+  auto* label = new QLabel(text, &window);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setGeometry(QRect(position, FittedTextSize(label->font(), text)));
+  return label;
+}
+
+QLineEdit* NumberEdit(QWidget& window, int left, int top) {
+  auto* edit = new QLineEdit(QStringLiteral("1"), &window);
+  edit->setGeometry(left, top, 33, kEditHeight);
+  return edit;
+}
+
+QPushButton* Button(QWidget& window, const QString& caption, int left) {
+  auto* button = new QPushButton(caption, &window);
+  button->setGeometry(left, 144, kButtonWidth, kButtonHeight);
+  return button;
+}
+
+}  // namespace
+
+TForm3::TForm3(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setWindowTitle(ToQt(kApplicationTitle));
+  setFont(WindowFont());
+  setFixedSize(307, 178);
+
+  Label1 = FittedLabel(*this, {}, {8, 8});
+  Label2 =
+      new QLabel(ToQtLines("Пропускать            байт, если программа не читает файл,\r\n\r\nи заменять их "
+                           "пустыми \"байтами\" (для сохранения\r\nразмера файла)"_cpv),
+                 this);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label2->setGeometry(8, 40, 292, 52);
+  Edit1 = NumberEdit(*this, 72, 40);
+  CheckBox1 = new QCheckBox(ToQt("Повторно выводить это окно в случае возникновения"_cpv), this);
+  CheckBox1->setGeometry(8, 104, 297, 17);
+  CheckBox1->setChecked(true);
+  Edit2 = NumberEdit(*this, 24, 120);
+  Label3 = FittedLabel(*this, ToQt("ошибок"_cpv), {64, 120});
+  Button1 = Button(*this, QStringLiteral("OK"), 72);
+  Button1->setDefault(true);
+  Button2 = Button(*this, ToQt("Отмена"_cpv), 160);
+
+  setTabOrder(Edit1, CheckBox1);
+  setTabOrder(CheckBox1, Edit2);
+  setTabOrder(Edit2, Button1);
+  setTabOrder(Button1, Button2);
+  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+  connect(CheckBox1, &QCheckBox::toggled, this, &TForm3::CheckBox1Click);
+  CentreOnScreen(*this);
+}
+
+ReadErrorPolicy TForm3::ShowReadErrorWindow(std::string_view source_path) {
+  Label1->setText(ToQtLines("Ошибка копирования файла:\r"_cp + std::string(source_path)));
+  Label1->resize(FittedTextSize(Label1->font(), Label1->text()));
+  Edit1->setFocus();
+  exec();
+  return policy_;
+}
+
+ReadErrorPolicy TForm3::ResetReadErrorWindow() {
+  policy_.BridgeReadErrors = true;
+  CheckBox1->setChecked(true);
+  Edit1->setText(QStringLiteral("1"));
+  Edit2->setText(QStringLiteral("1"));
+  ApplyReadErrorWindow();
+  return policy_;
+}
+
+void TForm3::ApplyReadErrorWindow() {
+  std::int64_t skip_size = ParseInteger(FromQt(Edit1->text()));
+  if (skip_size > chunk_size_) skip_size = chunk_size_;
+  if (skip_size < 1) skip_size = 1;
+  policy_.SkipSize = skip_size;
+  Edit1->setText(QString::number(skip_size));
+
+  std::int64_t errors = ParseInteger(FromQt(Edit2->text()));
+  if (errors > kMostErrorsUntilPrompt) errors = kMostErrorsUntilPrompt;
+  if (errors < kLeastErrorsUntilPrompt) errors = kLeastErrorsUntilPrompt;
+  policy_.ErrorsUntilPrompt = static_cast<std::int32_t>(errors);
+  Edit2->setText(QString::number(errors));
+
+  policy_.PromptAgain = CheckBox1->isChecked();
+  if (isVisible()) accept();
+}
+
+void TForm3::Button1Click() {
+  ApplyReadErrorWindow();
+}
+
+void TForm3::Button2Click() {
+  policy_.BridgeReadErrors = false;
+  ApplyReadErrorWindow();
+}
+
+void TForm3::CheckBox1Click() {
+  Edit2->setEnabled(CheckBox1->isChecked());
+}
+
+}  // namespace copier::ui
