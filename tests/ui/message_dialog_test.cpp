@@ -13,6 +13,7 @@
 #include "engine/window_ops.h"
 #include "modal_driver.h"
 #include "platform/cp1251.h"
+#include "platform/system.h"
 #include "support/temp_folder.h"
 #include "ui/qt_text.h"
 #include "ui/window_style.h"
@@ -157,16 +158,16 @@ TEST(MessageDialog, SecondWindowIsRefusedWhileOneIsOpen) {
   EXPECT_EQ(MessageDialog(nullptr, {}, "Третье"_cpv, "Да"_cpv, "", "", 3), 1);
 }
 
-TEST(MessageDialog, SoundFileIsFoundOnAnyDriveRelativeToTheFolderCurrentBefore) {
+TEST(MessageDialog, SoundsLieOnWindowsDrivesWhichNameNothingHereSoTheDialogStaysSilent) {
   const TempFolder folder;
+  SetProgramFolder(folder.Path());
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.OsChild("").string())));
-  EXPECT_TRUE(MessageSoundFile(2).isEmpty());
+  // A folder named like a drive, in the current folder and in the program's, is still no drive.
   folder.MakeFolder("D:\\WINDOWS\\Media");
   folder.WriteFile("D:\\WINDOWS\\Media\\notify.wav", "RIFF");
-  const QString expected = QString::fromStdString(folder.OsChild("D:\\WINDOWS\\Media\\notify.wav").string());
-  EXPECT_EQ(MessageSoundFile(2), expected);
-  EXPECT_TRUE(MessageSoundFile(4).isEmpty());
-  EXPECT_TRUE(MessageSoundFile(3).isEmpty());
+  for (const int kind : {1, 2, 3, 4})
+    EXPECT_TRUE(MessageSoundFile(kind).isEmpty()) << kind;
+  SetProgramFolder("");
 }
 
 }  // namespace
