@@ -2,16 +2,18 @@
 //
 // The merge's rules are plain searches: a header line looks its pair up from the top of the file, and a
 // folder or file line looks for a text in every line of its block. Done literally, that is quadratic. Here
-// every line of the file is read once, in time in step with its length, into an index that answers each
-// search, and no input can make that worse: not long lines, nor lines full of quotes, nor repeated blocks.
+// each line of the file, and each line the merge adds, is read once, in time in step with its length, into
+// an index of its block that answers the searches. So the whole merge takes time in step with the bytes of
+// the file and the list, times a logarithm at most, whatever they hold: long lines, lines full of openings
+// and closings, paths with quotes, blocks located again and again or blocks put at one place.
 //
 // Each searched text is an opening, a path and a closing (`путь="`, path, `" `). A path that holds neither
-// the opening nor the closing is "plain", and a line holds its text exactly where the line has the path as
-// a plain value (see TextForm). Only a hand-edited job line can give any other path, one read from
-// apostrophes or from no quotes at all; the merge collects those odd texts before it starts and finds them
-// with a TextFinder, whatever they overlap with.
+// its opening nor its closing is plain, and a line holds its text exactly where the line has the path as a
+// plain value (see TextForm), so one set of values per block answers for all plain paths. Any other path
+// can only come from a hand-edited job line, read from apostrophes or from no quotes at all, and its text
+// may stand across several values of a line; the merge collects all such texts before it starts and finds
+// them with a TextFinder.
 #include <algorithm>
-#include <cstdint>
 #include <deque>
 #include <limits>
 #include <set>
@@ -76,6 +78,17 @@ struct TextForm {
     }
   }
 };
+
+// A path read from double quotes holds no double quote, while every opening and closing holds one. So only
+// a line with a value in other quotes or in none, an "=" without a double quote after it, can give a path
+// that is not plain; no line the program writes has one.
+bool MayGiveOddPaths(std::string_view line) {
+  for (std::size_t equals = line.find('='); equals != std::string_view::npos;
+       equals = line.find('=', equals + 1)) {
+    if (line.substr(equals + 1, 1) != "\"") return true;
+  }
+  return false;
+}
 
 // The form of the written lines, `...путь="%s">`, taken from the line builders themselves.
 TextForm WrittenLineForm(std::string written_with_empty_path) {
@@ -181,7 +194,8 @@ class EarliestByMark {
 // and the lines after it up to the next boundary, and the first block holds the lines before the first
 // boundary. A merge only ever adds a line at the end of a block: after the block it located, or after the
 // last block of the file. A boundary it adds opens a new block right after that one, which takes the lines
-// that follow. So every block's lines stay a plain list that only grows at its end.
+// that follow. So every block's lines stay a plain list that only grows at its end, and a ChainOrder tells
+// which of two blocks comes first, as the header searches need.
 class JobFileMerge {
  public:
   JobFileMerge(const LineList& job_list, LineList& target);
@@ -203,6 +217,11 @@ class JobFileMerge {
     PathSet files;
     std::set<TextFinder::Mark> odd_marks;
     std::size_t lines_read = 0;
+
+    bool HasMarkIn(TextFinder::Span span) const {
+      const auto mark = odd_marks.lower_bound(span.begin);
+      return mark != odd_marks.end() && *mark < span.end;
+    }
   };
 
   struct Block {
@@ -220,7 +239,7 @@ class JobFileMerge {
   bool LocatePair();
   const Holdings& ReadBlock(BlockId id);
   BlockId FirstHolding(const TextForm& form, const FirstHeaders& first, std::string_view path) const;
-  bool Holds(const TextForm& form, const PathSet& plain, std::string_view path) const;
+  bool SearchedBlockHolds(const TextForm& form, const PathSet& plain_values, std::string_view path) const;
 
   LineList& target_;
   const TextForm source_form_ = WrittenLineForm(SourceLine(""));
@@ -260,6 +279,7 @@ TextFinder JobFileMerge::OddTexts(const LineList& job_list) const {
     if (!form.IsPlain(path)) odd.Add(form.With(path));
   };
   for (const std::string& line : job_list) {
+    if (!MayGiveOddPaths(line)) continue;
     if (IsSourceLine(line)) note(source_form_, line, kSourceTag);
     if (IsDestinationLine(line)) note(destination_form_, line, kDestinationTag);
     if (IsFolderLine(line)) note(folder_form_, line, kFolderTag);
@@ -280,10 +300,11 @@ void JobFileMerge::MergeLine(std::string_view line) {
     if (LocatePair()) add = false;
   }
   if (IsFolderLine(line) &&
-      Holds(folder_form_, searched_->folders, GetAttribute(line, kFolderTag, kPathAttribute))) {
+      SearchedBlockHolds(folder_form_, searched_->folders, GetAttribute(line, kFolderTag, kPathAttribute))) {
     add = false;
   }
-  if (IsFileLine(line) && Holds(file_form_, searched_->files, GetAttribute(line, kFileTag, kPathAttribute))) {
+  if (IsFileLine(line) &&
+      SearchedBlockHolds(file_form_, searched_->files, GetAttribute(line, kFileTag, kPathAttribute))) {
     add = false;
   }
   if (add) AddLine({line});
@@ -372,11 +393,10 @@ BlockId JobFileMerge::FirstHolding(const TextForm& form, const FirstHeaders& fir
 }
 
 // Whether the block searched for duplicates holds the text made with the path.
-bool JobFileMerge::Holds(const TextForm& form, const PathSet& plain, std::string_view path) const {
-  if (form.IsPlain(path)) return plain.Contains(path);
-  const TextFinder::Span span = odd_texts_.SpanOf(form.With(path));
-  const auto mark = searched_->odd_marks.lower_bound(span.begin);
-  return mark != searched_->odd_marks.end() && *mark < span.end;
+bool JobFileMerge::SearchedBlockHolds(const TextForm& form, const PathSet& plain_values,
+                                      std::string_view path) const {
+  if (form.IsPlain(path)) return plain_values.Contains(path);
+  return searched_->HasMarkIn(odd_texts_.SpanOf(form.With(path)));
 }
 
 }  // namespace

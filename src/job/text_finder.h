@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace copier {
@@ -25,7 +25,7 @@ class TextFinder {
   };
 
   // Texts are not empty and are all added before Prepare.
-  void Add(std::string_view text);
+  void Add(std::string_view text) { texts_.emplace_back(text); }
   void Prepare();
 
   bool Empty() const { return nodes_.size() == 1; }
@@ -45,7 +45,6 @@ class TextFinder {
   struct NodeData {
     Node parent = kRoot;
     unsigned char byte = 0;
-    std::uint32_t depth = 0;
     bool ends_text = false;
     // The node of the longest proper end of this node's text; these links form a tree.
     Node suffix = kRoot;
@@ -57,12 +56,23 @@ class TextFinder {
     Mark size = 1;
   };
 
+  struct Edge {
+    unsigned char byte;
+    Node child;
+  };
+
+  void BuildTrie();
+  void LinkSuffixes(const std::vector<Node>& by_depth);
+  void NumberNodes(const std::vector<Node>& by_depth);
   Node Child(Node node, unsigned char byte) const;
   // The node of the longest end of (node's text + byte) that begins an added text.
   Node Step(Node node, unsigned char byte) const;
 
+  std::vector<std::string> texts_;  // until Prepare
   std::vector<NodeData> nodes_{1};
-  std::unordered_map<std::uint64_t, Node> children_;
+  // The edges from node n are edges_[edges_begin_[n], edges_begin_[n + 1]), in the order of their bytes.
+  std::vector<std::uint32_t> edges_begin_;
+  std::vector<Edge> edges_;
   // Most bytes of a line lead nowhere from the root; looking them up in a table keeps reading cheap.
   std::array<Node, 256> from_root_{};
 };

@@ -358,7 +358,7 @@ TEST(MergeIntoJobFile, MatchesThePlainMergeOnLargeBlocks) {
 // The line that prompted the indexing of values was a hand-edited one of 108 KB.
 TEST(MergeIntoJobFile, MatchesThePlainMergeOnLongHandEditedLines) {
   for (const std::uint32_t seed : {108u, 109u}) {
-    const test::HandEditedMerge merge = test::LongHandEditedLines(108 * 1024, seed);
+    const test::MergeInput merge = test::LongHandEditedLines(108 * 1024, seed);
     EXPECT_TRUE(MergesLikeThePlainMerge(merge.job_list, merge.target)) << "seed " << seed;
   }
 }

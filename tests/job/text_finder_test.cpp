@@ -17,16 +17,16 @@ bool HasMarkIn(const std::set<TextFinder::Mark>& marks, TextFinder::Span span) {
   return mark != marks.end() && *mark < span.end;
 }
 
-// Texts and lines drawn from three characters, so that texts overlap, nest, repeat and end inside one
-// another all the time. A line must hold a text exactly when a plain search finds it there, and a group of
-// lines exactly when one of them does.
+// Texts and lines drawn from four characters, one of them above 0x7F, so that texts overlap, nest, repeat
+// and end inside one another all the time. A line must hold a text exactly when a plain search finds it
+// there, and a group of lines exactly when one of them does.
 TEST(TextFinder, MarksTellWhichTextsALineHolds) {
   std::mt19937 random(11);
-  const auto text_of = [&](int longest) {
-    std::string text(std::uniform_int_distribution<std::size_t>(1, static_cast<std::size_t>(longest))(random),
-                     ' ');
+  const std::string alphabet = "ab\"" + "п"_cp;
+  const auto text_of = [&](std::size_t longest) {
+    std::string text(std::uniform_int_distribution<std::size_t>(1, longest)(random), ' ');
     for (char& c : text)
-      c = "ab\""[std::uniform_int_distribution<int>(0, 2)(random)];
+      c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
     return text;
   };
   for (int round = 0; round < 300; ++round) {

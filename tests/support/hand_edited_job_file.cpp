@@ -51,7 +51,7 @@ std::string HandWritten(std::string_view tag, std::string_view path, std::string
 
 }  // namespace
 
-HandEditedMerge LongHandEditedLines(std::size_t line_bytes, std::uint32_t seed) {
+MergeInput LongHandEditedLines(std::size_t line_bytes, std::uint32_t seed) {
   std::mt19937 random(seed);
   const std::string item_line =
       LongLine("<Файл путь=\""_cpv,
@@ -62,7 +62,7 @@ HandEditedMerge LongHandEditedLines(std::size_t line_bytes, std::uint32_t seed) 
       {"<Исходная_папка путь=\""_cp, "<Конечная_папка путь=\""_cp, "\">", "\" ", "C:\\a", "D:\\b", "\"", " "},
       line_bytes, random);
 
-  HandEditedMerge merge;
+  MergeInput merge;
   merge.target = {SourceLine("C:\\a"),
                   DestinationLine("D:\\b"),
                   FolderLine(""),

@@ -10,7 +10,8 @@
 
 namespace copier::test {
 
-struct HandEditedMerge {
+// A job list and the lines of the job file it is merged into.
+struct MergeInput {
   LineList job_list;
   LineList target;
 };
@@ -20,6 +21,6 @@ struct HandEditedMerge {
 // a number in step with `line_bytes`: plain paths and paths holding quotes, openings and closings, each
 // once as cut and once with a byte added so that it is not held, written in apostrophes when they hold a
 // double quote.
-HandEditedMerge LongHandEditedLines(std::size_t line_bytes, std::uint32_t seed);
+MergeInput LongHandEditedLines(std::size_t line_bytes, std::uint32_t seed);
 
 }  // namespace copier::test
