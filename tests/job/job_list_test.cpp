@@ -355,7 +355,8 @@ TEST(MergeIntoJobFile, MatchesThePlainMergeOnLargeBlocks) {
   EXPECT_TRUE(MergesLikeThePlainMerge(job_list, target));
 }
 
-// The line that prompted the indexing of values was a hand-edited one of 108 KB.
+// A hand-edited line of 108 KB, full of openings and closings, once took the merge 52 s: every pair of them
+// was indexed.
 TEST(MergeIntoJobFile, MatchesThePlainMergeOnLongHandEditedLines) {
   for (const std::uint32_t seed : {108u, 109u}) {
     const test::MergeInput merge = test::LongHandEditedLines(108 * 1024, seed);
