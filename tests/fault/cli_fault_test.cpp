@@ -227,5 +227,55 @@ TEST_F(CliFaultTest, AJobFileHeldByAnotherProgramIsReadOnceItIsFree) {
   }
 }
 
+TEST_F(CliFaultTest, AnUnreadableFolderIsSkippedAndStaysWhole) {
+  Write("src/blocked/inside.txt", "inside");
+  // The tests run as root, for whom no folder is closed: the program runs as nobody here.
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+  fs::permissions(root, fs::perms::all, fs::perm_options::add);
+  fs::create_directories(Path("program"));
+  fs::permissions(Path("program"), fs::perms::all, fs::perm_options::add);
+  fs::permissions(Path("src/blocked"), fs::perms::none);
+  const auto as_nobody = [&](std::vector<std::string> options) {
+    std::vector<std::string> arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", COPIER_CLI_PATH,
+                                          "--program-folder", Path("program").string(), "--source", "src",
+                                          "--dest", "dst", "--results", "results.txt"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return test::RunProgram("/usr/bin/setpriv", arguments, root);
+  };
+  const ProgramResult copy = as_nobody({});
+  EXPECT_EQ(copy.status, 0) << copy.err << copy.out;
+  EXPECT_TRUE(Holds("dst/src/file.bin", source));
+  EXPECT_FALSE(Exists("dst/src/blocked/inside.txt"));
+
+  const ProgramResult move = as_nobody({"--move", "--replace"});
+  EXPECT_EQ(move.status, 1) << "the folder it could not read cannot be removed either";
+  EXPECT_TRUE(Logged(move, "Не удалены папки:"));
+  EXPECT_FALSE(Exists("src/file.bin"));
+  fs::permissions(Path("src/blocked"), fs::perms::owner_all);
+  EXPECT_EQ(Read("src/blocked/inside.txt"), "inside");
+}
+
+TEST_F(CliFaultTest, AJobFileOfAMillionLinesRunsSavesAndReopensInLittleMemory) {
+  std::vector<std::string> lines = {"<Исходная_папка путь=\"" + Path("src").string() + "\">",
+                                    "<Конечная_папка путь=\"" + Path("dst").string() + "\">", "<Папка путь=\"\">"};
+  lines.push_back("<Файл путь=\"\\other.txt\" размер=\"5 байт\" инфо=\"\">");
+  for (int i = 0; i < 1000000; ++i)
+    lines.push_back("<Файл путь=\"\\файл" + std::to_string(i) + ".txt\" размер=\"100 байт\" инфо=\"+\">");
+  WriteJob("job.txt", lines);
+  const auto size_kib = static_cast<long>(fs::file_size(Path("job.txt")) / 1024);
+  const ProgramResult run = RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--quiet"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read("dst/src/other.txt"), "other");
+  EXPECT_EQ(Verdict("\\other.txt"), "+");
+  const ProgramResult reopened = RunCli({"--job", "results.txt", "--no-rescan", "--results", "again.txt", "--quiet"});
+  EXPECT_EQ(reopened.status, 0) << reopened.err;
+  EXPECT_TRUE(Read("again.txt") == Read("results.txt"));
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own bookkeeping would be measured too
+  EXPECT_LE(run.max_resident_kib, 4 * size_kib) << "a file of " << size_kib << " KiB";
+  EXPECT_LE(reopened.max_resident_kib, 4 * size_kib);
+#endif
+}
+
 }  // namespace
 }  // namespace copier
