@@ -93,9 +93,11 @@ class TransferRun {
       Log(LogCategory::FoldersCreated);
     }
     if (!options_.ReplaceExisting && IsFile(transfer.CurrentTargetPath)) return Fail(LogCategory::FilesExist);
-    transfer.SourceHandle = File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders});
+    transfer.SourceHandle =
+        File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders});
     if (!transfer.SourceHandle.IsOpen()) return Fail(LogCategory::FilesNotOpened);
-    transfer.TargetHandle = File::CreateExclusive(PathBelow{state_.Driver.CurrentDestinationFolder, *target, &transfer.TargetFolders});
+    transfer.TargetHandle = File::CreateExclusive(
+        PathBelow{state_.Driver.CurrentDestinationFolder, *target, &transfer.TargetFolders});
     if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated);
     return true;  // a file just opened is read from its start
   }
@@ -247,7 +249,9 @@ class TransferRun {
     const TransferState& transfer = Transfer();
     const bool keep = options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged;
     const auto relative = SourceBelowFolder();
-    if (keep || !relative || !DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
+    if (keep || !relative ||
+        !DeleteFile(
+            PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
       Log(LogCategory::FilesNotDeleted);
     }
   }
@@ -261,8 +265,9 @@ class TransferRun {
     TransferState& transfer = Transfer();
     if (options_.Mode == OperationMode::Delete || !transfer.TargetHandle.IsOpen()) return result;
     ops_.StopTimer();
-    const int answer = ops_.MessageDialog("", "Удалить необработанный файл: "_cp + transfer.CurrentTargetPath + "?",
-                                          "Да"_cpv, "Нет"_cpv, "", 3);
+    const int answer =
+        ops_.MessageDialog("", "Удалить необработанный файл: "_cp + transfer.CurrentTargetPath + "?",
+                           "Да"_cpv, "Нет"_cpv, "", 3);
     ops_.StartTimer();
     if (answer != 1) return result;
     transfer.TargetHandle.Close();

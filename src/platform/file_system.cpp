@@ -76,7 +76,8 @@ int OpenRegularLocked(int folder, const std::string& name, int flags, int lock) 
   const int descriptor = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
   struct stat opened {};
-  bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
+  bool usable =
+      fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
   if (usable && lock == LOCK_EX) {
     struct stat named {};
     usable = fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
@@ -117,7 +118,8 @@ class Folder {
 // The operating system's names of the components of a relative engine path, or nothing when one of them
 // is ".." or the path holds what no real name can.
 std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relative) {
-  if (relative.find(kUnspellable) != std::string_view::npos || relative.find('\0') != std::string_view::npos) {
+  if (relative.find(kUnspellable) != std::string_view::npos ||
+      relative.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   std::vector<std::string> components;
@@ -151,7 +153,8 @@ std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
     key += (*components)[i];
   }
   if (path.cache != nullptr) {
-    if (const int kept = path.cache->Find(key); kept >= 0) return ParentBelow{Folder(-1), kept, components->back()};
+    if (const int kept = path.cache->Find(key); kept >= 0)
+      return ParentBelow{Folder(-1), kept, components->back()};
   }
   Folder folder(open(os_folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (std::size_t i = 0; i + 1 < components->size() && folder.IsOpen(); ++i)
@@ -239,7 +242,8 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std:
     if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
     struct stat status {};
     if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    entries.push_back({EngineName(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
+    entries.push_back(
+        {EngineName(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
   }
   closedir(directory);
   if (!complete) return std::nullopt;
@@ -258,7 +262,8 @@ bool CanEnterFolder(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return false;
   struct stat status {};
-  return stat(os_path->c_str(), &status) == 0 && S_ISDIR(status.st_mode) && access(os_path->c_str(), X_OK) == 0;
+  return stat(os_path->c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         access(os_path->c_str(), X_OK) == 0;
 }
 
 bool CreateFolder(std::string_view path) {
@@ -398,8 +403,8 @@ bool File::SeekForward(std::int64_t distance) {
 
 std::int64_t File::CopyTo(File& target, std::int64_t count) {
   while (true) {
-    const ssize_t moved =
-        copy_file_range(descriptor_, nullptr, target.descriptor_, nullptr, static_cast<std::size_t>(count), 0);
+    const ssize_t moved = copy_file_range(descriptor_, nullptr, target.descriptor_, nullptr,
+                                          static_cast<std::size_t>(count), 0);
     if (moved >= 0 || errno != EINTR) return moved;
   }
 }
