@@ -137,6 +137,9 @@ class TransferRun {
       const std::int64_t moved =
           transfer.SourceHandle.CopyTo(transfer.TargetHandle, static_cast<std::int64_t>(buffer.size()));
       if (moved > 0) return {moved, false};
+      // Once the kernel has moved a part of this file, nothing more means its end. A kernel that moves
+      // nothing of it at all may be refusing the pair of files; a plain read tells.
+      if (moved == 0 && state_.Counters.FileBytesDone > 0) return {0, false};
       transfer.KernelCopyRefused = true;
     }
     // A failed read counts as nothing read.

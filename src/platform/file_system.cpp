@@ -72,17 +72,33 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // other end (O_NONBLOCK changes nothing else for a regular file), then takes the lock. An exclusive lock
 // taken on a file that another process has meanwhile renamed away or replaced locks nothing anyone else
 // will look at, so a writer's file must still be the one the name names; a reader may read the old one.
-int OpenRegularLocked(int folder, const std::string& name, int flags, int lock) {
+int OpenRegularLocked(int folder, const std::string& name, int flags, int lock, struct stat& opened) {
   const int descriptor = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
-  struct stat opened {};
-  bool usable =
-      fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
+  bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
   if (usable && lock == LOCK_EX) {
     struct stat named {};
     usable = fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
   }
   if (!usable) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+int OpenRegularLocked(int folder, const std::string& name, int flags, int lock) {
+  struct stat opened {};
+  return OpenRegularLocked(folder, name, flags, lock, opened);
+}
+
+// Only an existing file that its owner may write is emptied; nothing is emptied when the create fails.
+int CreatedForWriting(int folder, const std::string& name) {
+  struct stat opened {};
+  const int descriptor = OpenRegularLocked(folder, name, O_WRONLY | O_CREAT, LOCK_EX, opened);
+  if (descriptor < 0) return -1;
+  const bool writable = (opened.st_mode & S_IWUSR) != 0;
+  if (!writable || (opened.st_size > 0 && ftruncate(descriptor, 0) != 0)) {
     close(descriptor);
     return -1;
   }
@@ -141,6 +157,7 @@ struct ParentBelow {
   Folder owned;
   int descriptor = -1;
   std::string name;
+  bool kept_before = false;  // found in the cache rather than walked to now
 };
 
 std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
@@ -153,17 +170,37 @@ std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
     key += (*components)[i];
   }
   if (path.cache != nullptr) {
-    if (const int kept = path.cache->Find(key); kept >= 0)
-      return ParentBelow{Folder(-1), kept, components->back()};
+    if (const int kept = path.cache->Find(key); kept >= 0) {
+      return ParentBelow{Folder(-1), kept, components->back(), true};
+    }
   }
   Folder folder(open(os_folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (std::size_t i = 0; i + 1 < components->size() && folder.IsOpen(); ++i)
     folder = folder.Enter((*components)[i]);
   if (!folder.IsOpen()) return std::nullopt;
   const int descriptor = folder.Descriptor();
-  if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, components->back()};
+  if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, components->back(), false};
   path.cache->Keep(std::move(key), folder.Release());
-  return ParentBelow{Folder(-1), descriptor, components->back()};
+  return ParentBelow{Folder(-1), descriptor, components->back(), false};
+}
+
+bool WasRemoved(int folder) {
+  struct stat status {};
+  return fstat(folder, &status) != 0 || status.st_nlink == 0;
+}
+
+// Does `act` in the folder holding the path's last component. A kept folder may have been removed since
+// it was kept, which is not worth a check on every use: only when the act fails there and the folder is
+// gone is it walked to afresh and the act tried once more.
+template <typename Result, typename Act>
+Result InFolderBelow(PathBelow path, Result failed, Act act) {
+  auto parent = OpenParentBelow(path);
+  if (!parent) return failed;
+  const Result result = act(parent->descriptor, parent->name);
+  if (result != failed || !parent->kept_before || !WasRemoved(parent->descriptor)) return result;
+  path.cache->Forget();
+  parent = OpenParentBelow(path);
+  return parent ? act(parent->descriptor, parent->name) : failed;
 }
 
 }  // namespace
@@ -181,11 +218,7 @@ FolderCache& FolderCache::operator=(FolderCache&& other) noexcept {
 }
 
 int FolderCache::Find(std::string_view key) {
-  if (descriptor_ < 0 || key != key_) return -1;
-  struct stat status {};
-  if (fstat(descriptor_, &status) == 0 && status.st_nlink > 0) return descriptor_;
-  Forget();  // removed since it was kept
-  return -1;
+  return descriptor_ >= 0 && key == key_ ? descriptor_ : -1;
 }
 
 void FolderCache::Keep(std::string key, int descriptor) {
@@ -300,18 +333,18 @@ bool DeleteFile(std::string_view path) {
 }
 
 bool RemoveFolder(PathBelow path) {
-  const auto parent = OpenParentBelow(path);
-  return parent && unlinkat(parent->descriptor, parent->name.c_str(), AT_REMOVEDIR) == 0;
+  return InFolderBelow(path, false, [](int folder, const std::string& name) {
+    return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+  });
 }
 
 bool DeleteFile(PathBelow path) {
-  const auto parent = OpenParentBelow(path);
-  if (!parent) return false;
-  const int folder = parent->descriptor;
-  struct stat status {};
-  if (fstatat(folder, parent->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return false;
-  return unlinkat(folder, parent->name.c_str(), 0) == 0;
+  return InFolderBelow(path, false, [](int folder, const std::string& name) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return false;
+    return unlinkat(folder, name.c_str(), 0) == 0;
+  });
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
@@ -341,32 +374,19 @@ File File::OpenForReading(std::string_view path) {
 }
 
 File File::OpenForReading(PathBelow path) {
-  const auto parent = OpenParentBelow(path);
-  if (!parent) return File();
-  return File(OpenRegularLocked(parent->descriptor, parent->name, O_RDONLY, LOCK_SH));
-}
-
-// Only an existing file that its owner may write is emptied; nothing is emptied when the create fails.
-File File::EmptiedForWriting(int descriptor) {
-  File file(descriptor);
-  struct stat status {};
-  if (!file.IsOpen() || fstat(descriptor, &status) != 0 || (status.st_mode & S_IWUSR) == 0) return File();
-  if (status.st_size > 0 && ftruncate(descriptor, 0) != 0) return File();
-  return file;
+  return File(InFolderBelow(path, -1, [](int folder, const std::string& name) {
+    return OpenRegularLocked(folder, name, O_RDONLY, LOCK_SH);
+  }));
 }
 
 File File::CreateExclusive(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
-  const int descriptor = OpenRegularLocked(AT_FDCWD, *os_path, O_WRONLY | O_CREAT, LOCK_EX);
-  return EmptiedForWriting(descriptor);
+  return File(CreatedForWriting(AT_FDCWD, *os_path));
 }
 
 File File::CreateExclusive(PathBelow path) {
-  const auto parent = OpenParentBelow(path);
-  if (!parent) return File();
-  const int descriptor = OpenRegularLocked(parent->descriptor, parent->name, O_WRONLY | O_CREAT, LOCK_EX);
-  return EmptiedForWriting(descriptor);
+  return File(InFolderBelow(path, -1, CreatedForWriting));
 }
 
 File File::HoldExclusive(std::string_view path) {

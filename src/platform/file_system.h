@@ -136,7 +136,6 @@ class File {
 
  private:
   explicit File(int descriptor) : descriptor_(descriptor) {}
-  static File EmptiedForWriting(int descriptor);
   int descriptor_ = -1;
 };
 

@@ -270,7 +270,6 @@ TEST_F(CliFaultTest, AJobFileOfAMillionLinesRunsSavesAndReopensInLittleMemory) {
   for (int i = 0; i < 1000000; ++i)
     lines.push_back("<Файл путь=\"\\файл" + std::to_string(i) + ".txt\" размер=\"100 байт\" инфо=\"+\">");
   WriteJob("job.txt", lines);
-  const auto size_kib = static_cast<long>(fs::file_size(Path("job.txt")) / 1024);
   const ProgramResult run =
       RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--quiet"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -281,6 +280,7 @@ TEST_F(CliFaultTest, AJobFileOfAMillionLinesRunsSavesAndReopensInLittleMemory) {
   EXPECT_EQ(reopened.status, 0) << reopened.err;
   EXPECT_TRUE(Read("again.txt") == Read("results.txt"));
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's own bookkeeping would be measured too
+  const auto size_kib = static_cast<long>(fs::file_size(Path("job.txt")) / 1024);
   EXPECT_LE(run.max_resident_kib, 4 * size_kib) << "a file of " << size_kib << " KiB";
   EXPECT_LE(reopened.max_resident_kib, 4 * size_kib);
 #endif
