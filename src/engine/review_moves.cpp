@@ -110,8 +110,12 @@ LineIndex MoveInsertPosition(const LineList& source, const LineList& target, Lin
                   FindLineBackward(At(source, d), target, last));
 }
 
+bool IsMovable(const LineList& source, LineIndex index) {
+  return index >= 0 && index < std::ssize(source) && !IsHeaderItem(At(source, index));
+}
+
 bool SingleMove(LineList& source, LineList& target, LineIndex index, ItemText text) {
-  if (index < 0 || index >= std::ssize(source) || IsHeaderItem(At(source, index))) return false;
+  if (!IsMovable(source, index)) return false;
   const LineIndex position = MoveInsertPosition(source, target, index) + 1;
   target.insert(target.begin() + position, MovedText(At(source, index), text));
   source.erase(source.begin() + index);

@@ -21,8 +21,10 @@ bool IsHeaderItem(std::string_view item);
 // the item itself, and a text the target lacks sends the item to the target's end.
 LineIndex MoveInsertPosition(const LineList& source, const LineList& target, LineIndex index);
 
-// Moves item `index` of the source into the target; false, changing nothing, for an index outside the
-// source or a header item.
+// Whether item `index` of the source would move: it lies within the source and is no header item.
+bool IsMovable(const LineList& source, LineIndex index);
+
+// Moves item `index` of the source into the target when it is movable; false, changing nothing, when not.
 bool SingleMove(LineList& source, LineList& target, LineIndex index, ItemText text);
 
 // Called before each item of a bulk move moves, with its index and the count the source started with.

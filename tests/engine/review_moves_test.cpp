@@ -118,7 +118,8 @@ TEST(ReviewMoves, SingleAndBulkMovesMatchTheDescribedMoveOnRandomLists) {
 }
 
 TEST(ReviewMoves, AnItemLandsAfterItsBlocksHeadersBeforeTheFilesTheTargetHoldsThere) {
-  const LineList headers = {kSource + "C:\\a", kDestination + "D:\\1", kSource + "C:\\b", kDestination + "D:\\2"};
+  const LineList headers = {kSource + "C:\\a", kDestination + "D:\\1", kSource + "C:\\b",
+                            kDestination + "D:\\2"};
   ReviewLists lists{headers, headers, headers, true};
   lists.Main.insert(lists.Main.begin() + 2, "\\old.txt: 1 байт"_cp);
   lists.Forbidden.insert(lists.Forbidden.begin() + 2, "\\x.txt: 2 байта (файл запрещен)"_cp);
