@@ -4,16 +4,14 @@
 // fall on one size alone; the fastest of the repetitions is the figure to compare.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "job/job_list.h"
 #include "job/merge_reference.h"
 #include "platform/cp1251.h"
+#include "support/keep_freed_memory.h"
 
 namespace copier {
 namespace {
@@ -57,16 +55,8 @@ bool MergedCompletely(const MergeInput& input, const LineList& merged) {
   return merged.size() == input.job_list.size();
 }
 
-// Freed memory stays with the process between runs. By default glibc hands it back after every run, and on
-// a virtual machine the next run's first touch of each page then costs about as much as merging a hundred
-// lines, growing faster than the merge itself once the lines no longer fit the memory the process holds.
-void KeepFreedMemory() {
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-}
-
 void BM_MergeIntoJobFile(benchmark::State& state) {
-  KeepFreedMemory();
+  test::KeepFreedMemory();
   const MergeInput input = MakeInput(static_cast<int>(state.range(0)));
   bool complete = true;
   for (auto _ : state) {

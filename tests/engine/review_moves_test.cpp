@@ -8,40 +8,17 @@
 #include <vector>
 
 #include "engine/review.h"
+#include "engine/review_moves_reference.h"
 #include "platform/cp1251.h"
 
 namespace copier {
 namespace {
 
-const std::string kSource = "Исходная папка: "_cp;
-const std::string kDestination = "Конечная папка: "_cp;
+using test::ReferenceBulkMove;
+using test::ReferenceSingleMove;
 
-// The single move as it is described, written plainly: whole-list searches and inserts into the middle.
-// The yardstick that both moves of the engine must match item for item.
-void ReferenceSingleMove(LineList& s, LineList& t, LineIndex i, bool drop_verdict) {
-  if (i < 0 || i >= std::ssize(s)) return;
-  std::string item = s[static_cast<std::size_t>(i)];
-  if (item.find(kSource) != std::string::npos || item.find(kDestination) != std::string::npos) return;
-  if (drop_verdict) {
-    for (const std::string& opening : {" (файл запрещен"_cp, " (размер файла вне диапазона"_cp}) {
-      const std::size_t at = item.find(opening);
-      if (at != std::string::npos) item = item.substr(0, at);
-    }
-  }
-  const auto backward = [](const std::string& text, const LineList& lines, LineIndex start) {
-    for (LineIndex k = start; k >= 0; --k) {
-      if (lines[static_cast<std::size_t>(k)].find(text) != std::string::npos) return k;
-    }
-    return start;
-  };
-  const LineIndex sh = backward(kSource, s, i);
-  const LineIndex dh = backward(kDestination, s, i);
-  const LineIndex last = std::ssize(t) - 1;
-  const LineIndex a = backward(s[static_cast<std::size_t>(sh)], t, last);
-  const LineIndex b = backward(s[static_cast<std::size_t>(dh)], t, last);
-  t.insert(t.begin() + std::max(a, b) + 1, item);
-  s.erase(s.begin() + i);
-}
+const std::string kSource(kSourceItem);
+const std::string kDestination(kDestinationItem);
 
 // Lists as a job file may make them: blocks whose folders are prefixes of one another or share a
 // destination, file names holding ": " or a header text, verdicts in parentheses, files above any header.
@@ -99,8 +76,7 @@ TEST(ReviewMoves, SingleAndBulkMovesMatchTheDescribedMoveOnRandomLists) {
     ASSERT_EQ(single_t, expected_t);
 
     expected_s = s, expected_t = t;
-    for (LineIndex k = std::ssize(s) - 1; k >= 0; --k)
-      ReferenceSingleMove(expected_s, expected_t, k, drop);
+    ReferenceBulkMove(expected_s, expected_t, drop);
     LineList bulk_s = s, bulk_t = t;
     std::vector<LineIndex> reported;
     BulkMove(bulk_s, bulk_t, text, [&](LineIndex index, LineIndex count) {
