@@ -47,32 +47,12 @@ void AskQuestionLine(EngineState& state, WindowOperations& ops, std::string_view
   ops.StartTimer();
 }
 
-// Stage 1: every source block is scanned into the job list. A block's new lines go in at its end; the
-// search for the next block then starts inside them and finds that block further down.
+// Stage 1, with the notice that shows its progress.
 void ScanStage(EngineState& state, WindowOperations& ops, TickContext& context) {
   const ScreenPoint window = ops.WindowPosition();
   const NoticeStyle style{{window.left + 3, window.top + 29}, {0, 255, 0}, {0, 0, 255}, 8, 4};
   context.ScanNotice = ops.OpenNotice("Сбор информации о файлах ..."_cpv, style);
-  const LineList& lines = state.JobList;
-  LineIndex next = 0;
-  while (true) {
-    // A line is a source line by "<" and the tag: a file whose name merely holds the tag's word must not
-    // open a block of its own, whose empty source folder would be the whole file system.
-    const LineIndex current = FindLineForward(kSourceLineMark, lines, next);
-    if (current >= static_cast<LineIndex>(lines.size())) break;
-    state.Driver.CurrentSourceFolder = GetAttribute(lines[static_cast<std::size_t>(current)], kSourceTag, kPathAttribute);
-    next = FindLineForward(kSourceLineMark, lines, current + 1);
-    context.BlockFirstLine = current;
-    for (LineIndex j = current + 1; j < next; ++j) {
-      const std::string& line = lines[static_cast<std::size_t>(j)];
-      if (IsSourceLine(line) || IsDestinationLine(line)) context.BlockFirstLine = j + 1;
-      if (IsFileLine(line)) break;
-    }
-    context.BlockEnd = next;
-    context.InsertAt = next;
-    context.RelativeFolder.clear();
-    ScanFolder(state, ops, context, state.Driver.CurrentSourceFolder, "*");
-  }
+  ScanSourceBlocks(state, ops, context);
   context.ScanNotice.reset();
   state.Driver.Stage = kStageClassify;
 }

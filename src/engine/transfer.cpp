@@ -93,11 +93,11 @@ class TransferRun {
       Log(LogCategory::FoldersCreated);
     }
     if (!options_.ReplaceExisting && IsFile(transfer.CurrentTargetPath)) return Fail(LogCategory::FilesExist);
-    transfer.SourceHandle = File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative});
+    transfer.SourceHandle = File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders});
     if (!transfer.SourceHandle.IsOpen()) return Fail(LogCategory::FilesNotOpened);
-    transfer.TargetHandle = File::CreateExclusive(PathBelow{state_.Driver.CurrentDestinationFolder, *target});
+    transfer.TargetHandle = File::CreateExclusive(PathBelow{state_.Driver.CurrentDestinationFolder, *target, &transfer.TargetFolders});
     if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated);
-    return transfer.SourceHandle.Seek(0) || Fail(LogCategory::FilesNotOpened);
+    return true;  // a file just opened is read from its start
   }
 
   std::optional<std::string> SourceBelowFolder() const {
@@ -247,7 +247,7 @@ class TransferRun {
     const TransferState& transfer = Transfer();
     const bool keep = options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged;
     const auto relative = SourceBelowFolder();
-    if (keep || !relative || !DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative})) {
+    if (keep || !relative || !DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
       Log(LogCategory::FilesNotDeleted);
     }
   }

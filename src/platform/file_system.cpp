@@ -69,17 +69,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // Opens a regular file without following a symbolic link at the name and without waiting for a FIFO's
-// other end, then takes the lock. A lock taken on a file that another process has meanwhile renamed away
-// or replaced locks nothing anyone else will look at, so the file must still be the one the name names.
+// other end (O_NONBLOCK changes nothing else for a regular file), then takes the lock. An exclusive lock
+// taken on a file that another process has meanwhile renamed away or replaced locks nothing anyone else
+// will look at, so a writer's file must still be the one the name names; a reader may read the old one.
 int OpenRegularLocked(int folder, const std::string& name, int flags, int lock) {
   const int descriptor = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
   struct stat opened {};
-  struct stat named {};
-  const bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                      flock(descriptor, lock | LOCK_NB) == 0 &&
-                      fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named) &&
-                      fcntl(descriptor, F_SETFL, 0) == 0;
+  bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
+  if (usable && lock == LOCK_EX) {
+    struct stat named {};
+    usable = fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
+  }
   if (!usable) {
     close(descriptor);
     return -1;
@@ -103,6 +104,7 @@ class Folder {
   }
   bool IsOpen() const { return descriptor_ >= 0; }
   int Descriptor() const { return descriptor_; }
+  int Release() { return std::exchange(descriptor_, -1); }
   // The folder `name` inside this one; a symbolic link there is refused, not followed.
   Folder Enter(const std::string& name) const {
     return Folder(openat(descriptor_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -132,9 +134,10 @@ std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relativ
 }
 
 // The folder that holds the last component of the path, reached without following a link below the
-// path's own folder, and that component's name.
+// path's own folder, and that component's name. The folder is owned here unless the path's cache keeps it.
 struct ParentBelow {
-  Folder folder;
+  Folder owned;
+  int descriptor = -1;
   std::string name;
 };
 
@@ -142,19 +145,57 @@ std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
   const auto components = ComponentsBelow(path.relative);
   const auto os_folder = OsPath(path.folder);
   if (!components || components->empty() || !os_folder) return std::nullopt;
+  std::string key = *os_folder;
+  for (std::size_t i = 0; i + 1 < components->size(); ++i) {
+    key += '\0';
+    key += (*components)[i];
+  }
+  if (path.cache != nullptr) {
+    if (const int kept = path.cache->Find(key); kept >= 0) return ParentBelow{Folder(-1), kept, components->back()};
+  }
   Folder folder(open(os_folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (std::size_t i = 0; i + 1 < components->size() && folder.IsOpen(); ++i)
     folder = folder.Enter((*components)[i]);
   if (!folder.IsOpen()) return std::nullopt;
-  return ParentBelow{std::move(folder), components->back()};
-}
-
-bool IsWritableByOwner(int descriptor) {
-  struct stat status {};
-  return fstat(descriptor, &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+  const int descriptor = folder.Descriptor();
+  if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, components->back()};
+  path.cache->Keep(std::move(key), folder.Release());
+  return ParentBelow{Folder(-1), descriptor, components->back()};
 }
 
 }  // namespace
+
+FolderCache::FolderCache(FolderCache&& other) noexcept
+    : key_(std::move(other.key_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+FolderCache& FolderCache::operator=(FolderCache&& other) noexcept {
+  if (this != &other) {
+    Forget();
+    key_ = std::move(other.key_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+int FolderCache::Find(std::string_view key) {
+  if (descriptor_ < 0 || key != key_) return -1;
+  struct stat status {};
+  if (fstat(descriptor_, &status) == 0 && status.st_nlink > 0) return descriptor_;
+  Forget();  // removed since it was kept
+  return -1;
+}
+
+void FolderCache::Keep(std::string key, int descriptor) {
+  Forget();
+  key_ = std::move(key);
+  descriptor_ = descriptor;
+}
+
+void FolderCache::Forget() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  key_.clear();
+}
 
 bool IsDrivePath(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return false;
@@ -255,13 +296,13 @@ bool DeleteFile(std::string_view path) {
 
 bool RemoveFolder(PathBelow path) {
   const auto parent = OpenParentBelow(path);
-  return parent && unlinkat(parent->folder.Descriptor(), parent->name.c_str(), AT_REMOVEDIR) == 0;
+  return parent && unlinkat(parent->descriptor, parent->name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool DeleteFile(PathBelow path) {
   const auto parent = OpenParentBelow(path);
   if (!parent) return false;
-  const int folder = parent->folder.Descriptor();
+  const int folder = parent->descriptor;
   struct stat status {};
   if (fstatat(folder, parent->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return false;
@@ -297,13 +338,15 @@ File File::OpenForReading(std::string_view path) {
 File File::OpenForReading(PathBelow path) {
   const auto parent = OpenParentBelow(path);
   if (!parent) return File();
-  return File(OpenRegularLocked(parent->folder.Descriptor(), parent->name, O_RDONLY, LOCK_SH));
+  return File(OpenRegularLocked(parent->descriptor, parent->name, O_RDONLY, LOCK_SH));
 }
 
 // Only an existing file that its owner may write is emptied; nothing is emptied when the create fails.
 File File::EmptiedForWriting(int descriptor) {
   File file(descriptor);
-  if (!file.IsOpen() || !IsWritableByOwner(descriptor) || ftruncate(descriptor, 0) != 0) return File();
+  struct stat status {};
+  if (!file.IsOpen() || fstat(descriptor, &status) != 0 || (status.st_mode & S_IWUSR) == 0) return File();
+  if (status.st_size > 0 && ftruncate(descriptor, 0) != 0) return File();
   return file;
 }
 
@@ -317,7 +360,7 @@ File File::CreateExclusive(std::string_view path) {
 File File::CreateExclusive(PathBelow path) {
   const auto parent = OpenParentBelow(path);
   if (!parent) return File();
-  const int descriptor = OpenRegularLocked(parent->folder.Descriptor(), parent->name, O_WRONLY | O_CREAT, LOCK_EX);
+  const int descriptor = OpenRegularLocked(parent->descriptor, parent->name, O_WRONLY | O_CREAT, LOCK_EX);
   return EmptiedForWriting(descriptor);
 }
 

@@ -90,6 +90,15 @@ TEST_F(DriverTest, ACopyRunsThroughEveryStageAndSavesItsResults) {
             2);
 }
 
+TEST_F(DriverTest, AResultsFileThatCannotBeWrittenIsReported) {
+  temp.WriteFile("src\\a.txt", "a");
+  ASSERT_TRUE(StartOperation(state, window));
+  state.Driver.ResultsFilePath = temp.Child("missing\\results.txt");
+  RunToEnd();
+  EXPECT_TRUE(state.Driver.ResultsNotSaved);
+  EXPECT_EQ(LastLogLine(), "Не удалось сохранить результаты в файл: "_cp + temp.Child("missing\\results.txt"));
+}
+
 TEST_F(DriverTest, WithThePriorityFilesOnlyTheMainListIsSkipped) {
   temp.WriteFile("src\\photo.jpg", "jpg");
   temp.WriteFile("src\\note.txt", "txt");
