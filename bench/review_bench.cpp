@@ -1,7 +1,8 @@
 // The review window on a job of N files, offscreen: opening it and moving every file to the forbidden
 // list and back. The time must grow in step with N, at most about 2.2 times per doubling. The plain single
 // moves, run once at a small size, show what rebuilding the target once per bulk move saves.
-// On a shared machine, run with --benchmark_enable_random_interleaving=true; the fastest of the
+// On a shared machine, run with --benchmark_enable_random_interleaving=true and compare the processor
+// times (the CPU column), as waiting for a processor would swamp the window's own time; the fastest of the
 // repetitions is the figure to compare.
 #include <benchmark/benchmark.h>
 
