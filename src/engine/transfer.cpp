@@ -88,8 +88,10 @@ class TransferRun {
     if (!IsFolder(FolderPart(transfer.CurrentTargetPath))) {
       // The destination folder may be missing and lies where the user named it; below it no link is
       // followed.
-      const PathBelow folder{state_.Driver.CurrentDestinationFolder, FolderPart(*target)};
-      if (!CreateFolderPath(folder)) return Fail(LogCategory::FoldersNotCreated);
+      const std::string target_folder = FolderPart(*target);
+      if (!CreateFolderPath(PathBelow{state_.Driver.CurrentDestinationFolder, target_folder})) {
+        return Fail(LogCategory::FoldersNotCreated);
+      }
       Log(LogCategory::FoldersCreated);
     }
     if (!options_.ReplaceExisting && IsFile(transfer.CurrentTargetPath)) return Fail(LogCategory::FilesExist);
