@@ -64,6 +64,8 @@ void CheckNormalisePath(const QuestionList& questions, std::string_view path) {
         "a path grows no more than its answers can make it");
   const std::string unanswered = NormalisePath(QuestionList{}, path);
   Check(unanswered.size() <= GreatestLength(QuestionList{}, path), "tidying never lengthens a path");
+  Check(normalised.size() <= std::max(unanswered.size(), kLongestPath),
+        "answers never make a path longer than the longest path");
   Check(unanswered.starts_with('/') || unanswered.find(':', 2) == std::string::npos,
         "only a drive letter keeps its colon");
   if (path.find('<') == std::string_view::npos) {
