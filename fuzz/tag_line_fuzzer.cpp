@@ -113,9 +113,9 @@ void CheckWrittenForm(std::string_view tag, const Attributes& attributes, std::s
                       std::string_view value) {
   if (tag.empty()) return;
   const std::string line = WrittenLine(tag, attributes);
-  for (const auto& [name, unused] : attributes) {
-    const QuotedValue read = GetAttributeQuoted(line, tag, name);
-    Check(read.value == FirstNamed(attributes, name)->second && read.quote == '"',
+  for (const auto& written : attributes) {
+    const QuotedValue read = GetAttributeQuoted(line, tag, written.first);
+    Check(read.value == FirstNamed(attributes, written.first)->second && read.quote == '"',
           "a written line reads back its values");
   }
   const auto* named = FirstNamed(attributes, attribute);
