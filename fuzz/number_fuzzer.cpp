@@ -42,7 +42,8 @@ std::int64_t IntegerMeant(std::string_view text) {
 }
 
 // What a typed decimal means, read by the C library with the full stop the "C" locale uses: its digits
-// and its first comma; 0 without digits or beyond the range of a double.
+// and its first comma; 0 without digits, or when it lies beyond the range of a double either way (a
+// number below the normal range that is not zero is still a number, which the C library only flags).
 double DecimalMeant(std::string_view text) {
   std::string kept;
   bool comma = false;
@@ -56,7 +57,7 @@ double DecimalMeant(std::string_view text) {
   if (kept.find_first_of("0123456789") == std::string::npos) return 0;
   errno = 0;
   const double value = std::strtod(kept.c_str(), nullptr);
-  if (errno == ERANGE) return 0;
+  if (errno == ERANGE && (value == 0 || std::isinf(value))) return 0;
   return StartsNegative(text) ? -value : value;
 }
 
