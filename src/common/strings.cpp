@@ -23,13 +23,13 @@ char UpperCase1251(char c) {
   return IsLower(c) ? static_cast<char>(c - kCaseDistance) : c;
 }
 
+}  // namespace
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return LowerCase1251(x) == LowerCase1251(y);
          });
 }
-
-}  // namespace
 
 char LowerCase1251(char c) {
   return IsUpper(c) ? static_cast<char>(c + kCaseDistance) : c;

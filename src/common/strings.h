@@ -15,6 +15,7 @@ char LowerCase1251(char c);
 std::string LowerCase1251(std::string_view text);
 std::string UpperCase1251(std::string_view text);
 bool HasUpperCase(std::string_view text);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // Removes leading and trailing blanks (byte 32 only; tabs stay).
 std::string TrimSpaces(std::string_view text);

@@ -15,35 +15,76 @@ void WaitBeforeNextAttempt() {
   SleepMilliseconds(RandomBelow(10));
 }
 
-LineList SplitLines(std::string_view text) {
-  LineList lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-    lines.emplace_back(text.substr(start, end - start));
-    const bool crlf = text.substr(end, 2) == "\r\n";
-    start = end + (crlf ? 2 : 1);
-  }
-  return lines;
-}
+// Splits text into lines as it is read, block by block, so that a large file is never held twice, as
+// one text and as lines. A CR at the end of one block may be the first half of a CR LF.
+class LineSplitter {
+ public:
+  explicit LineSplitter(LineList& lines) : lines_(lines) {}
 
-std::string JoinLines(const LineList& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
-
-bool WriteWhole(File& file, std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); at += kTextBlockSize) {
-    const std::string_view piece = text.substr(at, kTextBlockSize);
-    if (file.Write(std::span(piece.data(), piece.size())) != static_cast<std::int64_t>(piece.size())) {
-      return false;
+  void Feed(std::string_view block) {
+    if (after_cr_ && !block.empty() && block.front() == '\n') block.remove_prefix(1);
+    after_cr_ = false;
+    while (!block.empty()) {
+      const std::size_t end = block.find_first_of("\r\n");
+      if (end == std::string_view::npos) {
+        current_ += block;
+        return;
+      }
+      current_ += block.substr(0, end);
+      lines_.push_back(std::move(current_));
+      current_.clear();
+      const bool cr = block[end] == '\r';
+      block.remove_prefix(end + 1);
+      if (cr && block.empty()) after_cr_ = true;
+      if (cr && !block.empty() && block.front() == '\n') block.remove_prefix(1);
     }
   }
-  return true;
+
+  // Text after the last line break forms a last line; a break at the very end adds none.
+  void Finish() {
+    if (!current_.empty()) lines_.push_back(std::move(current_));
+  }
+
+ private:
+  LineList& lines_;
+  std::string current_;
+  bool after_cr_ = false;
+};
+
+// Writes the lines, each followed by CR LF, in blocks of kTextBlockSize bytes, without joining them into
+// one text first.
+class BlockWriter {
+ public:
+  explicit BlockWriter(File& file) : file_(file) { block_.reserve(kTextBlockSize); }
+
+  bool Add(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t room = kTextBlockSize - block_.size();
+      block_ += text.substr(0, room);
+      text.remove_prefix(std::min(room, text.size()));
+      if (block_.size() == kTextBlockSize && !Flush()) return false;
+    }
+    return true;
+  }
+
+  bool Flush() {
+    const bool written =
+        file_.Write(std::span(block_.data(), block_.size())) == static_cast<std::int64_t>(block_.size());
+    block_.clear();
+    return written;
+  }
+
+ private:
+  File& file_;
+  std::string block_;
+};
+
+bool WriteWhole(File& file, const LineList& lines) {
+  BlockWriter writer(file);
+  for (const std::string& line : lines) {
+    if (!writer.Add(line) || !writer.Add("\r\n")) return false;
+  }
+  return writer.Flush();
 }
 
 // The new content goes to a file beside the target, which replaces the target only when it is complete.
@@ -61,13 +102,15 @@ bool LoadTextFile(LineList& lines, std::string_view path) {
     if (!file.IsOpen()) WaitBeforeNextAttempt();
   }
   if (!file.IsOpen()) return false;
-  std::string text;
+  LineList read;
+  LineSplitter splitter(read);
   std::vector<char> block(kTextBlockSize);
   // A read error ends the reading; what was read so far is the content.
   for (std::int64_t count; (count = file.Read(block)) > 0;) {
-    text.append(block.data(), static_cast<std::size_t>(count));
+    splitter.Feed(std::string_view(block.data(), static_cast<std::size_t>(count)));
   }
-  lines = SplitLines(text);
+  splitter.Finish();
+  lines = std::move(read);
   return true;
 }
 
@@ -91,7 +134,7 @@ bool SaveTextFile(const LineList& lines, std::string_view path) {
   if (!saving.IsOpen()) return false;
   // The new file is put in place while it is still held: released before the rename, it could be taken
   // and emptied by another writer, and this save would report success for content that never arrived.
-  const bool saved = WriteWhole(saving, JoinLines(lines)) && saving.Flush() && RenameFile(saving_path, path);
+  const bool saved = WriteWhole(saving, lines) && saving.Flush() && RenameFile(saving_path, path);
   // Still held, the file at the saving path is this save's own, never another writer's.
   if (!saved) DeleteFile(saving_path);
   return saved;

@@ -19,8 +19,8 @@ namespace copier {
 namespace {
 
 constexpr StatusLine kStatusLines[] = {
-    StatusLine::Label3, StatusLine::Label4,  StatusLine::Label5,  StatusLine::Label6,
-    StatusLine::Label7, StatusLine::Label8,  StatusLine::Label9,  StatusLine::Label10,
+    StatusLine::Label3,  StatusLine::Label4,  StatusLine::Label5,  StatusLine::Label6,
+    StatusLine::Label7,  StatusLine::Label8,  StatusLine::Label9,  StatusLine::Label10,
     StatusLine::Label11, StatusLine::Label12, StatusLine::Label13, StatusLine::Label14,
 };
 
@@ -33,7 +33,9 @@ std::string VerdictOf(std::string_view line) {
   return IsFileLine(line) ? GetAttribute(line, kFileTag, kInfoAttribute) : std::string(kNotAFile);
 }
 
-std::string& LineAt(EngineState& state, LineIndex index) { return state.JobList[static_cast<std::size_t>(index)]; }
+std::string& LineAt(EngineState& state, LineIndex index) {
+  return state.JobList[static_cast<std::size_t>(index)];
+}
 
 bool PastLastLine(const EngineState& state) {
   return state.Driver.CurrentLineIndex >= static_cast<LineIndex>(state.JobList.size());
@@ -47,32 +49,12 @@ void AskQuestionLine(EngineState& state, WindowOperations& ops, std::string_view
   ops.StartTimer();
 }
 
-// Stage 1: every source block is scanned into the job list. A block's new lines go in at its end; the
-// search for the next block then starts inside them and finds that block further down.
+// Stage 1, with the notice that shows its progress.
 void ScanStage(EngineState& state, WindowOperations& ops, TickContext& context) {
   const ScreenPoint window = ops.WindowPosition();
   const NoticeStyle style{{window.left + 3, window.top + 29}, {0, 255, 0}, {0, 0, 255}, 8, 4};
   context.ScanNotice = ops.OpenNotice("Сбор информации о файлах ..."_cpv, style);
-  const LineList& lines = state.JobList;
-  LineIndex next = 0;
-  while (true) {
-    // A line is a source line by "<" and the tag: a file whose name merely holds the tag's word must not
-    // open a block of its own, whose empty source folder would be the whole file system.
-    const LineIndex current = FindLineForward(kSourceLineMark, lines, next);
-    if (current >= static_cast<LineIndex>(lines.size())) break;
-    state.Driver.CurrentSourceFolder = GetAttribute(lines[static_cast<std::size_t>(current)], kSourceTag, kPathAttribute);
-    next = FindLineForward(kSourceLineMark, lines, current + 1);
-    context.BlockFirstLine = current;
-    for (LineIndex j = current + 1; j < next; ++j) {
-      const std::string& line = lines[static_cast<std::size_t>(j)];
-      if (IsSourceLine(line) || IsDestinationLine(line)) context.BlockFirstLine = j + 1;
-      if (IsFileLine(line)) break;
-    }
-    context.BlockEnd = next;
-    context.InsertAt = next;
-    context.RelativeFolder.clear();
-    ScanFolder(state, ops, context, state.Driver.CurrentSourceFolder, "*");
-  }
+  ScanSourceBlocks(state, ops, context);
   context.ScanNotice.reset();
   state.Driver.Stage = kStageClassify;
 }
@@ -140,7 +122,8 @@ bool ExamineLine(EngineState& state) {
   DriverState& driver = state.Driver;
   const std::string& line = LineAt(state, driver.CurrentLineIndex);
   if (IsSourceLine(line)) {
-    driver.CurrentSourceFolder = NormalisePath(state.Questions, GetAttribute(line, kSourceTag, kPathAttribute));
+    driver.CurrentSourceFolder =
+        NormalisePath(state.Questions, GetAttribute(line, kSourceTag, kPathAttribute));
     return false;
   }
   if (IsDestinationLine(line)) {
@@ -232,7 +215,8 @@ void Tick(EngineState& state, WindowOperations& ops) {
   try {
     TickSteps(state, ops, context);
   } catch (...) {
-    state.FaultText = "procedure TForm1.Timer1Timer: Ошибка на этапе "_cp + std::to_string(state.Driver.Stage);
+    state.FaultText =
+        "procedure TForm1.Timer1Timer: Ошибка на этапе "_cp + std::to_string(state.Driver.Stage);
     LogProgramFault(state.ProgramErrorLogPath, state.FaultText);
   }
 }

@@ -170,4 +170,29 @@ void ScanFolder(EngineState& state, WindowOperations& ops, TickContext& context,
   scan.InsertNewLines();
 }
 
+void ScanSourceBlocks(EngineState& state, WindowOperations& ops, TickContext& context) {
+  const LineList& lines = state.JobList;
+  LineIndex next = 0;
+  while (true) {
+    // A line is a source line by "<" and the tag: a file whose name merely holds the tag's word must not
+    // open a block of its own, whose empty source folder would be the whole file system.
+    const LineIndex current = FindLineForward(kSourceLineMark, lines, next);
+    if (current >= static_cast<LineIndex>(lines.size())) return;
+    state.Driver.CurrentSourceFolder =
+        GetAttribute(lines[static_cast<std::size_t>(current)], kSourceTag, kPathAttribute);
+    next = FindLineForward(kSourceLineMark, lines, current + 1);
+    // The block's lines from the one after its last header line before its first file line.
+    context.BlockFirstLine = current;
+    for (LineIndex j = current + 1; j < next; ++j) {
+      const std::string& line = lines[static_cast<std::size_t>(j)];
+      if (IsSourceLine(line) || IsDestinationLine(line)) context.BlockFirstLine = j + 1;
+      if (IsFileLine(line)) break;
+    }
+    context.BlockEnd = next;
+    context.InsertAt = next;
+    context.RelativeFolder.clear();
+    ScanFolder(state, ops, context, state.Driver.CurrentSourceFolder, "*");
+  }
+}
+
 }  // namespace copier

@@ -17,4 +17,8 @@ namespace copier {
 void ScanFolder(EngineState& state, WindowOperations& ops, TickContext& context, std::string_view folder,
                 std::string_view mask);
 
+// Scans every source block of the job list into it. A block's new lines go in at its end; the search for
+// the next block then starts inside them and finds that block further down.
+void ScanSourceBlocks(EngineState& state, WindowOperations& ops, TickContext& context);
+
 }  // namespace copier

@@ -1,14 +1,22 @@
 // Merging a job list into the lines of a job file, and saving the result.
 //
-// The merge's rules are phrased as plain searches: every header line looks its pair up from the top of the
-// file, and every folder or file line is looked for in each line of its block. Done literally, saving a
-// large list into a large file takes quadratic time. Here the file is held as a chain of blocks, each growing
-// only at its end, and each text a rule searches for is found through a hash index of the texts the lines
-// hold; the outcome is the same, line for line.
+// The merge's rules are plain searches: a header line looks its pair up from the top of the file, and a
+// folder or file line looks for a text in every line of its block. Done literally, that is quadratic. Here
+// each line of the file, and each line the merge adds, is read once, in time in step with its length, into
+// an index of its block that answers the searches. So the whole merge takes time in step with the bytes of
+// the file and the list, times a logarithm at most, whatever they hold: long lines, lines full of openings
+// and closings, paths with quotes, blocks located again and again or blocks put at one place.
+//
+// Each searched text is an opening, a path and a closing (`путь="`, path, `" `). A path that holds neither
+// its opening nor its closing is plain, and a line holds its text exactly where the line has the path as a
+// plain value (see TextForm), so one set of values per block answers for all plain paths. Any other path
+// can only come from a hand-edited job line, read from apostrophes or from no quotes at all, and its text
+// may stand across several values of a line; the merge collects all such texts before it starts and finds
+// them with a TextFinder.
 #include <algorithm>
-#include <cstdint>
 #include <deque>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,8 +24,11 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "job/chain_order.h"
 #include "job/job_list.h"
 #include "job/tag_line.h"
+#include "job/text_finder.h"
+#include "platform/file_system.h"
 
 namespace copier {
 
@@ -34,36 +45,60 @@ void DropTrailingHeaderLines(LineList& lines) {
     lines.pop_back();
 }
 
-// A searched text is `before`, a path, then `after`. A line contains it exactly when the path is one of the
-// texts that the line holds between an occurrence of `before` and any later occurrence of `after`: every
-// later occurrence counts, not just the first, because a path read from a hand-written line may itself hold
-// `after`.
-struct KeyForm {
-  std::string before;
-  std::string after;
+// The texts a rule searches for: an opening, a path and a closing.
+struct TextForm {
+  std::string opening;
+  std::string closing;
 
+  std::string With(std::string_view path) const { return opening + std::string(path) + closing; }
+
+  bool IsPlain(std::string_view path) const {
+    return path.find(opening) == std::string_view::npos && path.find(closing) == std::string_view::npos;
+  }
+
+  // Visits the plain values of a line: for each opening, the text after it up to the first closing at or
+  // after that point. A line holds the text of a plain path exactly when the path is one of these values:
+  // holding no closing, the path ends at the first closing after its opening. (No opening or closing of
+  // ours begins with its own end, so two openings never overlap, and no closing ends one byte past a path.)
+  // A value with the next opening wholly inside it holds an opening, so it can equal no plain path; leaving
+  // those out keeps the values apart, and with both searches only moving forward, a line is read in time
+  // in step with its length however many openings and closings it holds.
   template <typename Visit>
-  void ForEachPath(std::string_view line, Visit visit) const {
-    for (std::size_t open = line.find(before); open != std::string_view::npos;
-         open = line.find(before, open + 1)) {
-      const std::size_t path_start = open + before.size();
-      for (std::size_t close = line.find(after, path_start); close != std::string_view::npos;
-           close = line.find(after, close + 1)) {
-        visit(line.substr(path_start, close - path_start));
+  void ForEachPlainValue(std::string_view line, Visit visit) const {
+    std::size_t close = 0;
+    for (std::size_t open = line.find(opening); open != std::string_view::npos;) {
+      const std::size_t value = open + opening.size();
+      const std::size_t next_open = line.find(opening, value);
+      if (close < value) close = line.find(closing, value);
+      if (close == std::string_view::npos) return;
+      if (next_open == std::string_view::npos || next_open + opening.size() > close) {
+        visit(line.substr(value, close - value));
       }
+      open = next_open;
     }
   }
 };
 
+// A path read from double quotes holds no double quote, while every opening and closing holds one. So only
+// a line with a value in other quotes or in none, an "=" without a double quote after it, can give a path
+// that is not plain; no line the program writes has one.
+bool MayGiveOddPaths(std::string_view line) {
+  for (std::size_t equals = line.find('='); equals != std::string_view::npos;
+       equals = line.find('=', equals + 1)) {
+    if (line.substr(equals + 1, 1) != "\"") return true;
+  }
+  return false;
+}
+
 // The form of the written lines, `...путь="%s">`, taken from the line builders themselves.
-KeyForm WrittenLineForm(std::string written_with_empty_path) {
+TextForm WrittenLineForm(std::string written_with_empty_path) {
   constexpr std::string_view kClosing = "\">";
   written_with_empty_path.resize(written_with_empty_path.size() - kClosing.size());
   return {std::move(written_with_empty_path), std::string(kClosing)};
 }
 
 // A file line is recognised by its path attribute alone: `путь="%s" `.
-KeyForm FilePathForm() {
+TextForm FilePathForm() {
   return {std::string(kPathAttribute) + "=\"", "\" "};
 }
 
@@ -116,23 +151,59 @@ class PathSet {
   std::size_t count_ = 0;
 };
 
+using BlockId = ChainOrder::Item;
+
+// For every mark of the odd texts, the earliest block whose boundary line left it, kept in a tree of
+// minimums over ranges of marks: the earliest block holding an odd text is the earliest over its span.
+class EarliestByMark {
+ public:
+  EarliestByMark(TextFinder::Mark limit, const ChainOrder& order)
+      : leaves_(limit), tree_(2 * std::size_t{limit}, ChainOrder::kNone), order_(order) {}
+
+  void Offer(TextFinder::Mark mark, BlockId block) {
+    // Each entry is the earliest of the two below it, so the climb stops where no later block stands.
+    for (std::size_t at = leaves_ + mark; at >= 1 && IsEarlier(block, tree_[at]); at /= 2)
+      tree_[at] = block;
+  }
+
+  BlockId EarliestIn(TextFinder::Span span) const {
+    BlockId earliest = ChainOrder::kNone;
+    const auto take = [&](BlockId block) {
+      if (IsEarlier(block, earliest)) earliest = block;
+    };
+    for (std::size_t begin = leaves_ + span.begin, end = leaves_ + span.end; begin < end;
+         begin /= 2, end /= 2) {
+      if (begin % 2 == 1) take(tree_[begin++]);
+      if (end % 2 == 1) take(tree_[--end]);
+    }
+    return earliest;
+  }
+
+ private:
+  // No block at all counts as the latest.
+  bool IsEarlier(BlockId a, BlockId b) const {
+    return a != ChainOrder::kNone && (b == ChainOrder::kNone || order_.Before(a, b));
+  }
+
+  std::size_t leaves_;
+  std::vector<BlockId> tree_;
+  const ChainOrder& order_;
+};
+
 // The merged file as a chain of blocks: each block is a boundary line (a line that holds either tag word)
-// and the lines after it up to the next boundary, and the head block holds the lines before the first
+// and the lines after it up to the next boundary, and the first block holds the lines before the first
 // boundary. A merge only ever adds a line at the end of a block: after the block it located, or after the
 // last block of the file. A boundary it adds opens a new block right after that one, which takes the lines
-// that follow. So every block's lines stay a plain list that only grows at its end.
+// that follow. So every block's lines stay a plain list that only grows at its end, and a ChainOrder tells
+// which of two blocks comes first, as the header searches need.
 class JobFileMerge {
  public:
-  explicit JobFileMerge(LineList& target);
+  JobFileMerge(const LineList& job_list, LineList& target);
   void MergeLine(std::string_view line);
   // Puts the merged lines into the target; the merge is spent afterwards.
   void Finish();
 
  private:
-  using BlockId = std::size_t;
-  static constexpr BlockId kHead = 0;
-  static constexpr BlockId kNoBlock = std::numeric_limits<BlockId>::max();
-  static constexpr std::uint64_t kLabelGap = std::uint64_t{1} << 32;
   static constexpr std::size_t kAdded = std::numeric_limits<std::size_t>::max();
 
   struct Line {
@@ -140,56 +211,82 @@ class JobFileMerge {
     std::size_t target_index = kAdded;  // where a line of the file itself stood
   };
 
-  struct Block {
-    Line boundary;           // none for the head block
-    std::deque<Line> lines;  // in pieces: no copying as it grows, and no large block mapped afresh per merge
-    BlockId next = kNoBlock;
-    // Grows along the chain, so that two blocks compare in constant time.
-    std::uint64_t label = 0;
-    // The folder and file paths of the lines read so far; since lines only join at the end, reading on
-    // from the last line read brings them up to date.
+  // What the lines of a block hold, read up to the last time the block was located.
+  struct Holdings {
     PathSet folders;
     PathSet files;
+    std::set<TextFinder::Mark> odd_marks;
     std::size_t lines_read = 0;
+
+    bool HasMarkIn(TextFinder::Span span) const {
+      const auto mark = odd_marks.lower_bound(span.begin);
+      return mark != odd_marks.end() && *mark < span.end;
+    }
   };
 
-  // For each path, the first block whose boundary holds the header text made with it.
+  struct Block {
+    Line boundary;           // none for the first block
+    std::deque<Line> lines;  // in pieces: no copying as it grows, and no large block mapped afresh per merge
+    Holdings holdings;
+  };
+
+  // For each plain path, the earliest block whose boundary holds the header text made with it.
   using FirstHeaders = std::unordered_map<std::string_view, BlockId>;
 
+  TextFinder OddTexts(const LineList& job_list) const;
   void AddLine(Line line);
-  void OpenBlockAfterCurrent(Line boundary);
+  void NoteHeaders(BlockId id);
   bool LocatePair();
-  void LabelBlock(BlockId previous, BlockId id);
-  void RelabelBlocks();
-  void IndexHeaders(const KeyForm& form, FirstHeaders& first, BlockId id);
-  const Block& IndexedBlock(BlockId id);
-  BlockId FirstHolding(const FirstHeaders& first, std::string_view path) const;
+  const Holdings& ReadBlock(BlockId id);
+  BlockId FirstHolding(const TextForm& form, const FirstHeaders& first, std::string_view path) const;
+  bool SearchedBlockHolds(const TextForm& form, const PathSet& plain_values, std::string_view path) const;
 
   LineList& target_;
-  const KeyForm source_form_ = WrittenLineForm(SourceLine(""));
-  const KeyForm destination_form_ = WrittenLineForm(DestinationLine(""));
-  const KeyForm folder_form_ = WrittenLineForm(FolderLine(""));
-  const KeyForm file_form_ = FilePathForm();
+  const TextForm source_form_ = WrittenLineForm(SourceLine(""));
+  const TextForm destination_form_ = WrittenLineForm(DestinationLine(""));
+  const TextForm folder_form_ = WrittenLineForm(FolderLine(""));
+  const TextForm file_form_ = FilePathForm();
+  const TextFinder odd_texts_;
 
-  std::deque<Block> blocks_;  // in the order they were opened; `next` gives the file's order
-  BlockId last_block_ = kHead;
+  ChainOrder order_;
+  std::deque<Block> blocks_;  // by id, in the order they were opened
   // New lines are added at the end of this block.
-  BlockId current_ = kHead;
+  BlockId current_ = ChainOrder::kFirst;
   FirstHeaders first_sources_;
   FirstHeaders first_destinations_;
+  EarliestByMark first_odd_headers_;
 
   std::string source_;
   std::string destination_;
-  // The block searched for duplicates, as it was when located: lines added since are not read yet. None
-  // before the first pair is located, nor when a pair is not found.
-  const Block no_block_;
-  const Block* searched_ = &no_block_;
+  // What the block searched for duplicates held when it was located: lines added since are not read yet.
+  // Nothing before the first pair is located, nor when a pair is not found.
+  const Holdings nothing_;
+  const Holdings* searched_ = &nothing_;
 };
 
-JobFileMerge::JobFileMerge(LineList& target) : target_(target) {
+JobFileMerge::JobFileMerge(const LineList& job_list, LineList& target)
+    : target_(target), odd_texts_(OddTexts(job_list)), first_odd_headers_(odd_texts_.MarkLimit(), order_) {
   blocks_.emplace_back();
   for (std::size_t i = 0; i < target.size(); ++i)
     AddLine({target[i], i});
+}
+
+// Every text the merge will search for comes from the job list, so the odd ones are all known up front.
+TextFinder JobFileMerge::OddTexts(const LineList& job_list) const {
+  TextFinder odd;
+  const auto note = [&](const TextForm& form, std::string_view line, std::string_view tag) {
+    const std::string path = GetAttribute(line, tag, kPathAttribute);
+    if (!form.IsPlain(path)) odd.Add(form.With(path));
+  };
+  for (const std::string& line : job_list) {
+    if (!MayGiveOddPaths(line)) continue;
+    if (IsSourceLine(line)) note(source_form_, line, kSourceTag);
+    if (IsDestinationLine(line)) note(destination_form_, line, kDestinationTag);
+    if (IsFolderLine(line)) note(folder_form_, line, kFolderTag);
+    if (IsFileLine(line)) note(file_form_, line, kFileTag);
+  }
+  odd.Prepare();
+  return odd;
 }
 
 void JobFileMerge::MergeLine(std::string_view line) {
@@ -202,11 +299,14 @@ void JobFileMerge::MergeLine(std::string_view line) {
     destination_ = GetAttribute(line, kDestinationTag, kPathAttribute);
     if (LocatePair()) add = false;
   }
-  if (IsFolderLine(line) && searched_->folders.Contains(GetAttribute(line, kFolderTag, kPathAttribute))) {
+  if (IsFolderLine(line) &&
+      SearchedBlockHolds(folder_form_, searched_->folders, GetAttribute(line, kFolderTag, kPathAttribute))) {
     add = false;
   }
-  if (IsFileLine(line) && searched_->files.Contains(GetAttribute(line, kFileTag, kPathAttribute)))
+  if (IsFileLine(line) &&
+      SearchedBlockHolds(file_form_, searched_->files, GetAttribute(line, kFileTag, kPathAttribute))) {
     add = false;
+  }
   if (add) AddLine({line});
 }
 
@@ -223,9 +323,9 @@ void JobFileMerge::Finish() {
       merged.push_back(std::move(target_[line.target_index]));
     }
   };
-  for (BlockId id = kHead; id != kNoBlock; id = blocks_[id].next) {
+  for (BlockId id = ChainOrder::kFirst; id != ChainOrder::kNone; id = order_.Next(id)) {
     const Block& block = blocks_[id];
-    if (id != kHead) put(block.boundary);
+    if (id != ChainOrder::kFirst) put(block.boundary);
     for (const Line& line : block.lines)
       put(line);
   }
@@ -235,90 +335,74 @@ void JobFileMerge::Finish() {
 
 void JobFileMerge::AddLine(Line line) {
   if (IsBlockBoundary(line.text)) {
-    OpenBlockAfterCurrent(line);
+    current_ = order_.PutAfter(current_);
+    blocks_.emplace_back().boundary = line;
+    NoteHeaders(current_);
   } else {
     blocks_[current_].lines.push_back(line);
   }
 }
 
-void JobFileMerge::OpenBlockAfterCurrent(Line boundary) {
-  const BlockId id = blocks_.size();
-  Block& block = blocks_.emplace_back();
-  block.boundary = boundary;
-  block.next = blocks_[current_].next;
-  blocks_[current_].next = id;
-  if (last_block_ == current_) last_block_ = id;
-  LabelBlock(current_, id);
-  current_ = id;
-  IndexHeaders(source_form_, first_sources_, id);
-  IndexHeaders(destination_form_, first_destinations_, id);
+// Only a boundary line can hold a header text, since each holds a tag word.
+void JobFileMerge::NoteHeaders(BlockId id) {
+  const auto keep_earliest = [&](FirstHeaders& first, std::string_view path) {
+    const auto [held, added] = first.try_emplace(path, id);
+    if (!added && order_.Before(id, held->second)) held->second = id;
+  };
+  const std::string_view line = blocks_[id].boundary.text;
+  source_form_.ForEachPlainValue(line, [&](std::string_view path) { keep_earliest(first_sources_, path); });
+  destination_form_.ForEachPlainValue(
+      line, [&](std::string_view path) { keep_earliest(first_destinations_, path); });
+  odd_texts_.ForEachMark(line, [&](TextFinder::Mark mark) { first_odd_headers_.Offer(mark, id); });
 }
 
 // True when the pair was found, which means both of its header texts were: the block then starts at the
 // later of the two lines that hold them.
 bool JobFileMerge::LocatePair() {
   if (source_.empty() || destination_.empty()) return false;
-  const BlockId a = FirstHolding(first_sources_, source_);
-  const BlockId b = FirstHolding(first_destinations_, destination_);
-  if (a == kNoBlock || b == kNoBlock) {
-    searched_ = &no_block_;
-    current_ = last_block_;
+  const BlockId a = FirstHolding(source_form_, first_sources_, source_);
+  const BlockId b = FirstHolding(destination_form_, first_destinations_, destination_);
+  if (a == ChainOrder::kNone || b == ChainOrder::kNone) {
+    searched_ = &nothing_;
+    current_ = order_.Last();
     return false;
   }
-  current_ = blocks_[a].label < blocks_[b].label ? b : a;
-  searched_ = &IndexedBlock(current_);
+  current_ = order_.Before(a, b) ? b : a;
+  searched_ = &ReadBlock(current_);
   return true;
 }
 
-// A block opens right after the one before it; its label goes halfway between theirs.
-void JobFileMerge::LabelBlock(BlockId previous, BlockId id) {
-  const std::uint64_t low = blocks_[previous].label;
-  const BlockId next = blocks_[id].next;
-  const std::uint64_t high =
-      next == kNoBlock ? std::numeric_limits<std::uint64_t>::max() : blocks_[next].label;
-  if (high - low < 2) {
-    RelabelBlocks();
-    return;
-  }
-  blocks_[id].label = low + (next == kNoBlock ? std::min(kLabelGap, (high - low) / 2) : (high - low) / 2);
-}
-
-// Only opening blocks again and again at one place wears a gap out; spreading them all afresh then costs
-// one pass.
-void JobFileMerge::RelabelBlocks() {
-  std::uint64_t label = 0;
-  for (BlockId id = kHead; id != kNoBlock; id = blocks_[id].next) {
-    blocks_[id].label = label;
-    label += kLabelGap;
-  }
-}
-
-void JobFileMerge::IndexHeaders(const KeyForm& form, FirstHeaders& first, BlockId id) {
-  form.ForEachPath(blocks_[id].boundary.text, [&](std::string_view path) {
-    const auto [held, inserted] = first.try_emplace(path, id);
-    if (!inserted && blocks_[id].label < blocks_[held->second].label) held->second = id;
-  });
-}
-
-const JobFileMerge::Block& JobFileMerge::IndexedBlock(BlockId id) {
+// Lines only join a block at its end, so reading on from the last line read brings its holdings up to date.
+const JobFileMerge::Holdings& JobFileMerge::ReadBlock(BlockId id) {
   Block& block = blocks_[id];
-  for (; block.lines_read < block.lines.size(); ++block.lines_read) {
-    const std::string_view text = block.lines[block.lines_read].text;
-    folder_form_.ForEachPath(text, [&](std::string_view path) { block.folders.Insert(path); });
-    file_form_.ForEachPath(text, [&](std::string_view path) { block.files.Insert(path); });
+  Holdings& holdings = block.holdings;
+  for (; holdings.lines_read < block.lines.size(); ++holdings.lines_read) {
+    const std::string_view line = block.lines[holdings.lines_read].text;
+    folder_form_.ForEachPlainValue(line, [&](std::string_view path) { holdings.folders.Insert(path); });
+    file_form_.ForEachPlainValue(line, [&](std::string_view path) { holdings.files.Insert(path); });
+    odd_texts_.ForEachMark(line, [&](TextFinder::Mark mark) { holdings.odd_marks.insert(mark); });
   }
-  return block;
+  return holdings;
 }
 
-JobFileMerge::BlockId JobFileMerge::FirstHolding(const FirstHeaders& first, std::string_view path) const {
+BlockId JobFileMerge::FirstHolding(const TextForm& form, const FirstHeaders& first,
+                                   std::string_view path) const {
+  if (!form.IsPlain(path)) return first_odd_headers_.EarliestIn(odd_texts_.SpanOf(form.With(path)));
   const auto found = first.find(path);
-  return found == first.end() ? kNoBlock : found->second;
+  return found == first.end() ? ChainOrder::kNone : found->second;
+}
+
+// Whether the block searched for duplicates holds the text made with the path.
+bool JobFileMerge::SearchedBlockHolds(const TextForm& form, const PathSet& plain_values,
+                                      std::string_view path) const {
+  if (form.IsPlain(path)) return plain_values.Contains(path);
+  return searched_->HasMarkIn(odd_texts_.SpanOf(form.With(path)));
 }
 
 }  // namespace
 
 void MergeIntoJobFile(const LineList& job_list, LineList& target) {
-  JobFileMerge merge(target);
+  JobFileMerge merge(job_list, target);
   for (const std::string& line : job_list)
     merge.MergeLine(line);
   merge.Finish();
@@ -326,7 +410,12 @@ void MergeIntoJobFile(const LineList& job_list, LineList& target) {
 
 JobFileSaveResult SaveJobFile(const LineList& job_list, std::string_view path) {
   LineList lines;
-  if (IsFile(path) && !LoadTextFile(lines, path)) return JobFileSaveResult::CannotReadExisting;
+  // Only a plain file is merged into and replaced: the save's rename would put a new file in place of a
+  // symbolic link (leaving the file it points to stale), and a folder, a pipe or a device is no job file.
+  if (const auto existing = AttributesOf(path)) {
+    if (!InFileAttributeSets(*existing) || !LoadTextFile(lines, path))
+      return JobFileSaveResult::CannotReadExisting;
+  }
   MergeIntoJobFile(job_list, lines);
   return SaveTextFile(lines, path) ? JobFileSaveResult::Saved : JobFileSaveResult::CannotWrite;
 }

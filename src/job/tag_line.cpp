@@ -21,26 +21,28 @@ std::size_t ValueEnd(std::string_view text, char quote) {
 
 }  // namespace
 
+// Compared in place rather than on a lower-cased copy of the line: every walker of a job list asks this
+// of every line, often several times.
 std::size_t TagPosition(std::string_view line, std::string_view tag) {
-  const std::string folded_line = LowerCase1251(line);
-  const std::string opening = "<" + LowerCase1251(tag);
-  const std::size_t with_blank = folded_line.find(opening + " ");
-  const std::size_t with_close = folded_line.find(opening + ">");
-  const std::size_t first = std::min(with_blank, with_close);
-  return first == std::string::npos ? 0 : first + 1;
+  for (std::size_t open = line.find('<'); open != std::string_view::npos; open = line.find('<', open + 1)) {
+    const std::string_view rest = line.substr(open + 1);
+    if (rest.size() <= tag.size()) return 0;
+    const char after = rest[tag.size()];
+    if ((after == ' ' || after == '>') && EqualIgnoringCase(rest.substr(0, tag.size()), tag)) return open + 1;
+  }
+  return 0;
 }
 
 QuotedValue GetAttributeQuoted(std::string_view line, std::string_view tag, std::string_view attribute) {
   QuotedValue result;
   const std::size_t position = TagPosition(line, tag);
   if (position == 0) return result;
-  const std::string wanted = LowerCase1251(attribute);
   std::string_view rest = line.substr(position + tag.size());
   while (true) {
     rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
     const std::size_t equals = rest.find('=');
     if (equals == std::string_view::npos) return result;
-    const bool matches = LowerCase1251(rest.substr(0, equals)) == wanted;
+    const bool matches = EqualIgnoringCase(rest.substr(0, equals), attribute);
     result.quote = QuoteAt(rest, equals + 1);
     rest.remove_prefix(equals + 1 + (result.quote == ' ' ? 0 : 1));
     if (matches) {

@@ -7,13 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
 #include <thread>
 
 #include "platform/cp1251.h"
-#include "support/program_run.h"
-#include "support/temp_folder.h"
+#include "support/cli_folder.h"
 
 namespace copier {
 namespace {
@@ -22,49 +20,17 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::ProgramResult;
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes)
-    byte = static_cast<char>(random());
-  return bytes;
-}
-
-class CliTest : public testing::Test {
+class CliTest : public testing::Test, public test::CliFolder {
  protected:
-  // Runs the program in the test's folder, with its program folder there too.
-  ProgramResult Cli(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"--program-folder", (root / "program").string()});
-    return test::RunProgram(COPIER_CLI_PATH, arguments, root);
-  }
-
-  void Write(const std::string& relative, std::string_view bytes) {
-    fs::create_directories((root / relative).parent_path());
-    std::ofstream(root / relative, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(root / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  bool Exists(const std::string& relative) const { return fs::exists(root / relative); }
-  // A job file on disk is Windows-1251.
-  void WriteJob(const std::string& relative, const std::vector<std::string>& utf8_lines) {
-    std::string text;
-    for (const std::string& line : utf8_lines)
-      text += Cp1251FromUtf8(line) + "\r\n";
-    Write(relative, text);
-  }
-  std::string JobText(const std::string& relative) const { return Utf8FromCp1251(Read(relative)); }
+  CliTest() : CliFolder(COPIER_CLI_PATH) {}
+  ProgramResult Cli(const std::vector<std::string>& arguments) { return RunCli(arguments); }
 
   // A small tree: two files of random bytes, one of them a level down, and an empty folder.
   void MakePhotos() {
     Write("Фото/письмо.txt", "привет");
-    Write("Фото/2010/снимок.jpg", RandomBytes(300000, 1));
+    Write("Фото/2010/снимок.jpg", test::RandomBytes(300000, 1));
     fs::create_directories(root / "Фото/пустая");
   }
-
-  test::TempFolder temp;
-  fs::path root = temp.OsChild("");
 };
 
 TEST_F(CliTest, CopyMoveAndDeleteATreeWithCyrillicNames) {
@@ -108,7 +74,7 @@ TEST_F(CliTest, PatternsDecideWhatGoesFirstAndWhatStays) {
   Write("src/c.bak", "c");
   for (const auto& c : cases) {
     fs::remove_all(root / "dst");
-    std::vector<std::string> arguments = {"--source", "src", "--dest", "dst", "--no-save-results",
+    std::vector<std::string> arguments = {"--source",          "src", "--dest", "dst", "--no-save-results",
                                           "--no-empty-folders"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ProgramResult result = Cli(arguments);
@@ -147,7 +113,9 @@ TEST_F(CliTest, FlatteningNumberingAndReplacing) {
   EXPECT_EQ(kept.status, 1) << "an existing file is an error unless replaced";
   EXPECT_NE(kept.out.find("Такие файлы уже существуют:"), std::string::npos);
   EXPECT_EQ(Read("flat/a.txt"), "old");
-  EXPECT_EQ(Cli({"--source", "src/one", "--dest", "flat", "--flatten", "--replace", "--no-save-results"}).status, 0);
+  EXPECT_EQ(
+      Cli({"--source", "src/one", "--dest", "flat", "--flatten", "--replace", "--no-save-results"}).status,
+      0);
   EXPECT_EQ(Read("flat/a.txt"), "a");
 }
 
@@ -172,9 +140,10 @@ TEST_F(CliTest, AResultsFileReopenedSkipsWhatWasDoneAndRetriesWhatFailed) {
 TEST_F(CliTest, JobFileQuestionsTakeTheirAnswerOrTheirDefault) {
   Write("disk/Фото/a.txt", "a");
   Write("other/Фото/b.txt", "b");
-  WriteJob("job.txt", {"<Вопрос формулировка=\"Диск с фотографиями\" ответ=\"" + (root / "disk").string() + "\">",
-                       "<Исходная_папка путь=\"<Диск с фотографиями>\\Фото\">", "<Конечная_папка путь=\"" +
-                       (root / "dst").string() + "\">"});
+  WriteJob("job.txt",
+           {"<Вопрос формулировка=\"Диск с фотографиями\" ответ=\"" + (root / "disk").string() + "\">",
+            "<Исходная_папка путь=\"<Диск с фотографиями>\\Фото\">",
+            "<Конечная_папка путь=\"" + (root / "dst").string() + "\">"});
   EXPECT_EQ(Cli({"--job", "job.txt"}).status, 0);
   EXPECT_EQ(Read("dst/Фото/a.txt"), "a") << "the default answer";
   const ProgramResult answered =
@@ -189,21 +158,21 @@ TEST_F(CliTest, JobFileQuestionsTakeTheirAnswerOrTheirDefault) {
 }
 
 TEST_F(CliTest, CtrlCInTheMiddleOfALargeFileCancels) {
-  Write("src/large.bin", RandomBytes(2000000, 2));
+  Write("src/large.bin", test::RandomBytes(2000000, 2));
   for (const bool keep : {false, true}) {
     fs::remove_all(root / "dst");
     // One byte a chunk: the file takes seconds, long enough to be interrupted.
-    std::vector<std::string> arguments = {"--program-folder", (root / "program").string(), "--source", "src",
-                                          "--dest", "dst", "--chunk", "1", "--no-save-results"};
+    std::vector<std::string> arguments = {"--source", "src", "--dest",           "dst",
+                                          "--chunk",  "1",   "--no-save-results"};
     if (keep) arguments.push_back("--keep-partial");
-    test::RunningProgram program(COPIER_CLI_PATH, arguments, root);
+    const auto program = StartCli(arguments);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!(Exists("dst/src/large.bin") && fs::file_size(root / "dst/src/large.bin") > 0) &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(5ms);
     }
-    program.Signal(SIGINT);
-    const ProgramResult result = program.Wait();
+    program->Signal(SIGINT);
+    const ProgramResult result = program->Wait();
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_NE(result.out.find("Операция отменена пользователем!"), std::string::npos);
     EXPECT_EQ(Exists("dst/src/large.bin"), keep);

@@ -58,6 +58,26 @@ TEST(TextFile, LongTextCrossesManyBlocksWhole) {
   LineList loaded;
   ASSERT_TRUE(LoadTextFile(loaded, temp.Child("big.txt")));
   EXPECT_EQ(loaded, lines);
+
+  // A file is read a block at a time: a CR LF cut by the block's end is still one line break, and a
+  // line longer than a block stays whole.
+  const std::string before(kTextBlockSize - 1, 'a');
+  const std::string longer(2 * kTextBlockSize + 7, 'b');
+  const struct {
+    std::string bytes;
+    LineList lines;
+  } cases[] = {
+      {before + "\r\nx", {before, "x"}},
+      {before + "\r\r\nx", {before, "", "x"}},
+      {before + "\rx", {before, "x"}},
+      {std::string(kTextBlockSize, 'a') + "\nx", {std::string(kTextBlockSize, 'a'), "x"}},
+      {longer + "\r\n" + longer, {longer, longer}},
+  };
+  for (const auto& c : cases) {
+    temp.WriteFile("edge.txt", c.bytes);
+    ASSERT_TRUE(LoadTextFile(loaded, temp.Child("edge.txt")));
+    EXPECT_TRUE(loaded == c.lines) << loaded.size() << " lines";
+  }
 }
 
 TEST(TextFile, MissingFileLeavesTheListAsItWas) {

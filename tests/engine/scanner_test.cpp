@@ -32,29 +32,6 @@ using test::TempFolder;
 constexpr std::string_view kDestination = "/nowhere";
 constexpr LineIndex kHeaderLines = 2;
 
-// Scans every source block of the job list the way stage 1 sets up each block.
-void ScanBlocks(EngineState& state, WindowOperations& window, TickContext& context) {
-  const LineList& lines = state.JobList;
-  LineIndex next = 0;
-  while (true) {
-    const LineIndex current = FindLineForward(kSourceTag, lines, next);
-    if (current >= std::ssize(lines)) return;
-    state.Driver.CurrentSourceFolder =
-        GetAttribute(lines[static_cast<std::size_t>(current)], kSourceTag, kPathAttribute);
-    next = FindLineForward(kSourceTag, lines, current + 1);
-    context.BlockFirstLine = current;
-    for (LineIndex j = current + 1; j < next; ++j) {
-      const std::string& line = lines[static_cast<std::size_t>(j)];
-      if (IsSourceLine(line) || IsDestinationLine(line)) context.BlockFirstLine = j + 1;
-      if (IsFileLine(line)) break;
-    }
-    context.BlockEnd = next;
-    context.InsertAt = next;
-    context.RelativeFolder.clear();
-    ScanFolder(state, window, context, state.Driver.CurrentSourceFolder, "*");
-  }
-}
-
 LineList Sorted(std::span<const std::string> lines) {
   LineList sorted(lines.begin(), lines.end());
   std::sort(sorted.begin(), sorted.end());
@@ -101,7 +78,7 @@ class ScannerTest : public testing::Test {
   // Scans the temporary folder as a block of its own and returns the added lines, sorted.
   LineList ScanTemp() {
     StartJob(temp.Path());
-    ScanBlocks(state, window, context);
+    ScanSourceBlocks(state, window, context);
     EXPECT_TRUE(IsDepthFirst(ScannedLines()));
     return Sorted(ScannedLines());
   }
@@ -131,7 +108,7 @@ TEST_F(ScannerTest, SmallFolders) {
       folder.WriteFile(file, "12345");
     state = EngineState();
     StartJob(folder.Path());
-    ScanBlocks(state, window, context);
+    ScanSourceBlocks(state, window, context);
     EXPECT_EQ(Sorted(ScannedLines()), c.lines) << c.name;
     EXPECT_EQ(state.Counters.FilesTotal, c.files_total) << c.name;
     EXPECT_EQ(state.Counters.BytesTotal, 5 * c.files_total) << c.name;
@@ -142,7 +119,7 @@ TEST_F(ScannerTest, SmallFolders) {
 TEST_F(ScannerTest, MissingSourceFolderAddsNothing) {
   StartJob(temp.Child("missing"));
   const LineList before = state.JobList;
-  ScanBlocks(state, window, context);
+  ScanSourceBlocks(state, window, context);
   EXPECT_EQ(state.JobList, before);
   EXPECT_EQ(state.Counters.FilesTotal, 0);
   EXPECT_EQ(context.InsertAt, kHeaderLines);
@@ -215,7 +192,7 @@ TEST_F(ScannerTest, SizeRangeIncludesBothBounds) {
     state.Driver.MinSizeMB = c.min_mb;
     state.Driver.MaxSizeMB = c.max_mb;
     StartJob(folder.Path());
-    ScanBlocks(state, window, context);
+    ScanSourceBlocks(state, window, context);
     EXPECT_EQ(Sorted(ScannedLines()), Sorted(std::vector<std::string>{
                                           FolderLine(""),
                                           FileLine("\\big", c.size_text, c.info),
@@ -231,7 +208,7 @@ TEST_F(ScannerTest, RelativePathKeepsNamesHoldingTheSourceFolderText) {
   temp.WriteFile("data\\DATA\\data.bin", "1");
   SetProgramFolder(temp.Path());
   StartJob("data");
-  ScanBlocks(state, window, context);
+  ScanSourceBlocks(state, window, context);
   SetProgramFolder("");
   EXPECT_EQ(Sorted(ScannedLines()), Sorted(std::vector<std::string>{
                                         FolderLine(""),
@@ -263,7 +240,7 @@ TEST_F(ScannerTest, FolderNameHoldingABackslashDoesNotShiftItsSiblings) {
   DIR* directory = opendir(blocked.c_str());
   std::string report = directory == nullptr ? "blocked\n" : "open\n";
   if (directory != nullptr) closedir(directory);
-  ScanBlocks(state, window, context);
+  ScanSourceBlocks(state, window, context);
   for (const std::string& line : state.JobList)
     report += line + "\n";
   for (std::size_t written = 0; written < report.size();) {
@@ -327,7 +304,7 @@ TEST_F(ScannerTest, RescanAddsFolderLinesAndOnlyTheFilesNotYetListed) {
   temp.WriteFile("a.txt", "1234567");  // a listed file keeps its recorded size, but counts as it is now
   temp.WriteFile("sub\\c.txt", "333");
   state.Counters = OperationCounters();
-  ScanBlocks(state, window, context);
+  ScanSourceBlocks(state, window, context);
 
   ASSERT_EQ(state.JobList.size(), first.size() + 3);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), state.JobList.begin()));
@@ -358,7 +335,7 @@ TEST_F(ScannerTest, RescanFindsListedFilesInAnyOrder) {
       state.JobList.insert(state.JobList.end(), listed.begin(), listed.end());
     }
     state.Counters = OperationCounters();
-    ScanBlocks(state, window, context);
+    ScanSourceBlocks(state, window, context);
     EXPECT_EQ(state.JobList.size(), kHeaderLines + 5u + 1u) << c.name << ": only a folder line is new";
     EXPECT_EQ(state.JobList.back(), FolderLine("")) << c.name;
     EXPECT_EQ(context.BlockFirstLine, c.first_line_after) << c.name;
@@ -406,7 +383,7 @@ TEST_F(ScannerTest, NamesThatTheCodePageCannotSpellShareOneListedLine) {
   const std::string line = FileLine("\\\x98.txt", "0 байт"_cpv, "");
   StartJob(temp.Path());
   state.JobList.push_back(line);
-  ScanBlocks(state, window, context);
+  ScanSourceBlocks(state, window, context);
   EXPECT_EQ(LineList(state.JobList.begin() + kHeaderLines, state.JobList.end()),
             (LineList{line, FolderLine(""), line}));
   EXPECT_EQ(context.BlockFirstLine, kHeaderLines + 1);
@@ -444,7 +421,7 @@ TEST_F(ScannerTest, FirstBlockInsertsBeforeTheNextBlock) {
         FolderLine(""), FileLine("\\z.txt", "1 байт"_cpv, "")}) {
     expected.push_back(line);
   }
-  ScanBlocks(state, window, context);
+  ScanSourceBlocks(state, window, context);
   EXPECT_EQ(state.JobList, expected);
 }
 
@@ -467,7 +444,7 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
 
   // Within the interval of the last refresh nothing is shown; once it has passed, the next file shows.
   state.Counters = OperationCounters();
-  ScanBlocks(state, window, context);
+  ScanSourceBlocks(state, window, context);
   EXPECT_EQ(texts().size(), 2u);
   EXPECT_EQ(context.TickStart, refreshed);
 
@@ -475,7 +452,7 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
   context.TickStart = state.Clock() - 61000;
   state.Counters = OperationCounters();
   StartJob(temp.Child("sub"));
-  ScanBlocks(state, window, context);
+  ScanSourceBlocks(state, window, context);
   ASSERT_EQ(texts().size(), 3u);
   EXPECT_EQ(texts()[2],
             "Количество найденных файлов: 1\rОбщий размер файлов: 1,000 байт\rТекущая папка: "_cp +

@@ -1,6 +1,9 @@
 #include "job/job_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
+#include "support/hand_edited_job_file.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -223,8 +227,8 @@ class MergeCaseMaker {
  private:
   static constexpr std::array<std::string_view, 4> kSources = {"C:\\a", "C:\\a\\b", "C:\\ab", ""};
   static constexpr std::array<std::string_view, 4> kDestinations = {"D:\\a", "D:\\a\\b", "C:\\a", ""};
-  static constexpr std::array<std::string_view, 4> kFolders = {"", "\\x", "\\x\\y", "\\xy"};
-  static constexpr std::array<std::string_view, 4> kFiles = {"\\f", "\\f.txt", "\\x\\f", "\\xy\\f"};
+  static constexpr std::array<std::string_view, 5> kFolders = {"", "\\x", "\\x\\y", "\\xy", "\\y"};
+  static constexpr std::array<std::string_view, 5> kFiles = {"\\f", "\\f.txt", "\\x\\f", "\\xy\\f", "\\g"};
   static constexpr std::array<std::string_view, 3> kVerdicts = {"", "+", "-"};
 
   int Below(int limit) { return std::uniform_int_distribution<int>(0, limit - 1)(random_); }
@@ -242,7 +246,7 @@ class MergeCaseMaker {
   }
 
   std::string Odd() {
-    static const std::array<std::string, 20> kOdd = {
+    static const std::array<std::string, 28> kOdd = {
         "",
         "; комментарий"_cp,
         "x путь=\"\\f\" y"_cp,
@@ -264,6 +268,17 @@ class MergeCaseMaker {
         FolderLine("\\x\">"),
         "<Исходная_папка путь='C:\\a\">'>"_cp,
         SourceLine("C:\\a\">"),
+        "<Конечная_папка путь='D:\\a\">'>"_cp,
+        DestinationLine("D:\\a\">"),
+        // Paths that hold an opening as well as a closing, so that one line holds several texts inside
+        // one another.
+        "<Файл путь='\\f\" путь=\"\\g' размер=\"1 байт\" инфо=\"\">"_cp,
+        FileOf("\\f\" путь=\"\\g"_cpv),
+        "<Папка путь='\\x\"><Папка путь=\"\\y'>"_cp,
+        FolderLine("\\x\"><Папка путь=\"\\y"_cpv),
+        // An unquoted path may hold a double quote too.
+        "<Файл путь=\\f\"x размер=\"1 байт\">"_cp,
+        FileOf("\\f\"x"),
     };
     return kOdd[static_cast<std::size_t>(Below(static_cast<int>(kOdd.size())))];
   }
@@ -295,26 +310,28 @@ TEST(MergeIntoJobFile, MatchesThePlainMergeOnGeneratedCases) {
   }
 }
 
-// Block boundaries inserted again and again at one place, some holding header texts that a later header
-// line finds, wear out the room between the positions the merge orders them by.
-TEST(MergeIntoJobFile, ManyBoundariesInsertedAtOnePlaceKeepTheirOrder) {
+// Block boundaries put again and again at one place wear out the room between the numbers that order the
+// blocks: half of them here one after another, half each right after one block, ahead of all put there
+// before. Pairs then take their two halves from neighbouring boundaries, in either order, so that a
+// boundary out of order sends the pair's files to the wrong block.
+TEST(MergeIntoJobFile, ManyBoundariesPutAtOnePlaceKeepTheirOrder) {
   const LineList target = {SourceLine("A"), DestinationLine("B"), FileOf("\\1"), SourceLine("C"),
                            DestinationLine("D")};
+  constexpr int kBoundaries = 200;
+  const auto source = [](int i) { return SourceLine("P" + std::to_string(i)); };
+  const auto destination = [](int i) { return DestinationLine("Q" + std::to_string(i)); };
   LineList job_list = {SourceLine("A"), DestinationLine("B")};
-  for (int i = 0; i < 100; ++i) {
-    // Its own path is empty, so it locates nothing and lands before the next block of the file.
-    job_list.push_back(SourceLine("") + " " + SourceLine("P" + std::to_string(i)));
-    job_list.push_back(FileOf("\\" + std::to_string(i % 3)));
+  for (int i = 0; i < kBoundaries; ++i) {
+    if (i >= kBoundaries / 2) job_list.insert(job_list.end(), {SourceLine("A"), DestinationLine("B")});
+    // Its own source path is empty, so it locates nothing and lands where the last located block ends.
+    job_list.push_back(SourceLine("") + " " + source(i) + " " + destination(i));
   }
-  // Each of them, found as the later half of a pair, must still stand after the file's own header.
-  for (int i = 99; i >= 0; --i) {
-    job_list.push_back(SourceLine("P" + std::to_string(i)));
-    job_list.push_back(DestinationLine("B"));
-    job_list.push_back(FileOf("\\1"));
-    job_list.push_back(FileOf("\\new" + std::to_string(i)));
+  for (int i = 0; i + 1 < kBoundaries; ++i) {
+    for (const auto& [s, d] : {std::pair(i, i + 1), std::pair(i + 1, i)}) {
+      job_list.insert(job_list.end(), {source(s), destination(d), FileOf("\\1"),
+                                       FileOf("\\new" + std::to_string(s) + "-" + std::to_string(d))});
+    }
   }
-  job_list.push_back(DestinationLine("D"));
-  job_list.push_back(FileOf("\\9"));
   EXPECT_TRUE(MergesLikeThePlainMerge(job_list, target));
 }
 
@@ -336,6 +353,15 @@ TEST(MergeIntoJobFile, MatchesThePlainMergeOnLargeBlocks) {
     }
   }
   EXPECT_TRUE(MergesLikeThePlainMerge(job_list, target));
+}
+
+// A hand-edited line of 108 KB, full of openings and closings, once took the merge 52 s: every pair of them
+// was indexed.
+TEST(MergeIntoJobFile, MatchesThePlainMergeOnLongHandEditedLines) {
+  for (const std::uint32_t seed : {108u, 109u}) {
+    const test::MergeInput merge = test::LongHandEditedLines(108 * 1024, seed);
+    EXPECT_TRUE(MergesLikeThePlainMerge(merge.job_list, merge.target)) << "seed " << seed;
+  }
 }
 
 TEST(SaveJobFile, WritesANewFileAndMergesIntoAnExistingOne) {
@@ -370,6 +396,34 @@ TEST(SaveJobFile, LeavesAnExistingFileItCannotReadAlone) {
     EXPECT_EQ(SaveJobFile(ResultsExample(), path), JobFileSaveResult::CannotReadExisting);
   }
   EXPECT_EQ(temp.ReadFile("held.txt"), kept);
+}
+
+// A save replaces the job file through a rename, which would put a plain file in place of whatever stands at
+// the path. Anything but a plain file is refused and left as it is, and so is what a link leads to.
+TEST(SaveJobFile, RefusesAPathThatIsNoPlainFile) {
+  TempFolder temp;
+  const auto os = [&](std::string_view name) { return temp.OsChild(name); };
+  const std::string kept = "; kept\r\n";
+  temp.WriteFile("real.txt", kept);
+  std::filesystem::create_symlink(os("real.txt"), os("link.txt"));
+  std::filesystem::create_symlink(os("missing.txt"), os("dangling.txt"));
+  temp.MakeFolder("folder.txt");
+  ASSERT_EQ(mkfifo(os("fifo.txt").c_str(), 0600), 0);
+  // Held open for reading and writing, the pipe cannot block a save that wrongly opened it: such a save
+  // would go on and replace it, and fail this test rather than hang it.
+  const int pipe_holder = open(os("fifo.txt").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(pipe_holder, 0);
+
+  for (const std::string_view name : {"link.txt", "dangling.txt", "folder.txt", "fifo.txt"}) {
+    const auto kind = std::filesystem::symlink_status(os(name)).type();
+    EXPECT_EQ(SaveJobFile(ResultsExample(), temp.Child(name)), JobFileSaveResult::CannotReadExisting) << name;
+    EXPECT_EQ(std::filesystem::symlink_status(os(name)).type(), kind) << name;
+  }
+  close(pipe_holder);
+  EXPECT_EQ(std::filesystem::read_symlink(os("link.txt")), os("real.txt"));
+  EXPECT_EQ(temp.ReadFile("real.txt"), kept);
+  EXPECT_FALSE(std::filesystem::exists(os("missing.txt")));
+  EXPECT_TRUE(std::filesystem::is_empty(os("folder.txt")));
 }
 
 TEST(SaveJobFile, ReportsAFileItCannotWrite) {

@@ -1,0 +1,290 @@
+// Whole operations through copier-cli meeting real faults. Each case checks that no source byte is lost,
+// that the right category is logged, that the file's line is marked as it should be in the results, and
+// that the exit status tells the truth.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/cli_folder.h"
+#include "support/fault_injection.h"
+
+namespace copier {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::FaultInjection;
+using test::Faults;
+using test::ProgramResult;
+using test::RandomBytes;
+using test::WriteMode;
+
+constexpr std::size_t kSize = 1 << 20;
+
+class CliFaultTest : public testing::Test, public test::CliFolder {
+ protected:
+  CliFaultTest() : CliFolder(COPIER_CLI_PATH) {}
+
+  void SetUp() override {
+    source = RandomBytes(kSize, 3);
+    Write("src/file.bin", source);
+    Write("src/other.txt", "other");
+  }
+
+  ProgramResult Copy(std::vector<std::string> options = {}) {
+    std::vector<std::string> arguments = {"--source", "src", "--dest", "dst", "--results", "results.txt"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunCli(arguments);
+  }
+
+  // The verdict the results file gives the line of a file.
+  std::string Verdict(const std::string& relative_windows_path) const {
+    const std::string results = JobText("results.txt");
+    const std::string start = "<Файл путь=\"" + relative_windows_path + "\"";
+    const std::size_t line = results.find(start);
+    if (line == std::string::npos) return "(no line)";
+    const std::size_t info = results.find("инфо=\"", line) + std::string("инфо=\"").size();
+    return results.substr(info, results.find('"', info) - info);
+  }
+
+  // Compared without printing: the files are a megabyte of random bytes.
+  bool Holds(const std::string& relative, const std::string& bytes) const { return Read(relative) == bytes; }
+
+  static bool Logged(const ProgramResult& result, const std::string& category) {
+    return result.out.find("\n" + category + "\n") != std::string::npos;
+  }
+
+  std::string source;
+};
+
+TEST_F(CliFaultTest, ReadErrorsAreBridgedOnlyWhenAsked) {
+  {
+    const FaultInjection faults(Faults({Path("src/file.bin")}).ReadEio(300000, 365536));
+    const ProgramResult given_up = Copy();
+    EXPECT_EQ(given_up.status, 1);
+    EXPECT_TRUE(Logged(given_up, "Не обработаны файлы из-за их повреждений:"));
+    EXPECT_EQ(Verdict("\\file.bin"), "-");
+    EXPECT_EQ(Verdict("\\other.txt"), "+");
+    EXPECT_FALSE(faults.Fired().empty());
+  }
+  fs::remove_all(Path("dst"));
+  {
+    const FaultInjection faults(Faults({Path("src/file.bin")}).ReadEio(300000, 365536));
+    const ProgramResult bridged = Copy({"--bridge", "4096"});
+    EXPECT_EQ(bridged.status, 0) << bridged.out;
+    EXPECT_EQ(Verdict("\\file.bin"), "+");
+    EXPECT_FALSE(faults.Fired().empty());
+  }
+  const std::string copy = Read("dst/src/file.bin");
+  ASSERT_EQ(copy.size(), kSize);
+  EXPECT_TRUE(copy.substr(0, 300000) == source.substr(0, 300000));
+  EXPECT_TRUE(copy.substr(300000, 65536) == std::string(65536, '\0'));
+  EXPECT_TRUE(copy.substr(365536) == source.substr(365536));
+  EXPECT_TRUE(Holds("src/file.bin", source));
+}
+
+TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
+  const struct {
+    const char* name;
+    Faults faults;
+  } cases[] = {
+      {"a full disk", Faults({Path("dst/src/file.bin")}).WriteAfter(500000)},
+      {"a short write", Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort)},
+      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync()},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Path("dst"));
+    fs::create_directories(Path("dst/src"));
+    const FaultInjection faults(c.faults);
+    const ProgramResult result = Copy({"--move"});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_TRUE(Logged(result, "Невозможно создать файлы:")) << c.name;
+    EXPECT_EQ(Verdict("\\file.bin"), "-") << c.name;
+    EXPECT_TRUE(Holds("src/file.bin", source)) << c.name;
+    EXPECT_FALSE(faults.Fired().empty()) << c.name;
+  }
+}
+
+TEST_F(CliFaultTest, AMovedFileWhoseSourceCannotBeDeletedIsDoneAndReported) {
+  const FaultInjection faults(Faults({Path("src/file.bin")}).FailUnlink());
+  const ProgramResult result = Copy({"--move"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(Logged(result, "Обработаны файлы:"));
+  EXPECT_TRUE(Logged(result, "Не удалены файлы:"));
+  EXPECT_EQ(Verdict("\\file.bin"), "+");
+  EXPECT_TRUE(Holds("dst/src/file.bin", source));
+  EXPECT_TRUE(Holds("src/file.bin", source));
+  EXPECT_EQ(faults.Fired(), std::vector<std::string>{"unlink"});
+}
+
+TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
+  Write("src/grown.bin", source + "tail");
+  Write("src/shrunk.bin", source.substr(0, 1000));
+  WriteJob("job.txt",
+           {"<Исходная_папка путь=\"" + Path("src").string() + "\">",
+            "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
+            "<Файл путь=\"\\vanished.bin\" размер=\"10 байт\" инфо=\"\">",
+            "<Файл путь=\"\\grown.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">",
+            "<Файл путь=\"\\shrunk.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">"});
+  const ProgramResult result = RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:"));
+  EXPECT_TRUE(Logged(result, "Не обработаны файлы из-за их повреждений:"));
+  EXPECT_EQ(Verdict("\\vanished.bin"), "-");
+  EXPECT_EQ(Verdict("\\grown.bin"), "+");
+  EXPECT_TRUE(Holds("dst/src/grown.bin", source + "tail")) << "a grown file is copied whole";
+  EXPECT_EQ(Verdict("\\shrunk.bin"), "-");
+
+  // Bridged, the shrunk file is padded up to the size it was listed with, and no further.
+  const ProgramResult bridged = RunCli(
+      {"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--bridge", "65536", "--replace"});
+  EXPECT_EQ(Verdict("\\shrunk.bin"), "+");
+  EXPECT_TRUE(Holds("dst/src/shrunk.bin", source.substr(0, 1000) + std::string(kSize - 1000, '\0')));
+  EXPECT_EQ(Read("src/shrunk.bin"), source.substr(0, 1000));
+}
+
+TEST_F(CliFaultTest, ATargetFolderThatCannotBeMadeFailsItsFiles) {
+  Write("dst", "a file where the destination folder should be");
+  const ProgramResult result = Copy();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(Logged(result, "Не созданы папки:"));
+  EXPECT_EQ(Verdict("\\file.bin"), "-");
+  EXPECT_EQ(Read("dst"), "a file where the destination folder should be");
+}
+
+TEST_F(CliFaultTest, ANameTheCodePageCannotSpellFailsVisiblyAndStays) {
+  Write("src/日本.txt", "kanji");
+  const ProgramResult result = Copy({"--move"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:"));
+  EXPECT_EQ(Verdict("\\\xEF\xBF\xBD\xEF\xBF\xBD.txt"), "-") << "shown as two replacement characters";
+  EXPECT_EQ(Read("src/日本.txt"), "kanji");
+  EXPECT_TRUE(Holds("dst/src/file.bin", source)) << "the other files are moved";
+}
+
+TEST_F(CliFaultTest, AJobFileCannotReachOutsideItsFolders) {
+  Write("outside/secret.txt", "secret");
+  Write("outside/empty/.keep", "");
+  fs::remove(Path("outside/empty/.keep"));
+  fs::create_directory_symlink(Path("outside"), Path("src/link"));
+  const std::string src = Path("src").string();
+  WriteJob("job.txt",
+           {"<Исходная_папка путь=\"" + src + "\">", "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
+            "<Папка путь=\"\\..\\outside\\empty\">",
+            "<Файл путь=\"\\..\\outside\\secret.txt\" размер=\"6 байт\" инфо=\"\">",
+            "<Файл путь=\"" + Path("outside/secret.txt").string() + "\" размер=\"6 байт\" инфо=\"\">",
+            "<Файл путь=\"\\link\\secret.txt\" размер=\"6 байт\" инфо=\"\">"});
+  for (const char* mode : {"--copy", "--move", "--delete"}) {
+    const ProgramResult result = RunCli({"--job", "job.txt", "--no-rescan", mode});
+    EXPECT_EQ(result.status, 1) << mode;
+    EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:")) << mode;
+    EXPECT_EQ(Read("outside/secret.txt"), "secret") << mode;
+    EXPECT_TRUE(fs::is_directory(Path("outside/empty"))) << mode;
+    EXPECT_FALSE(Exists("dst/src/secret.txt")) << mode;
+    EXPECT_FALSE(Exists("dst/outside")) << mode;
+  }
+}
+
+TEST_F(CliFaultTest, CancellingAMoveLeavesTheSourceWhole) {
+  const auto program = StartCli({"--move", "--source", "src", "--dest", "dst", "--chunk", "1"});
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!(Exists("dst/src/file.bin") && fs::file_size(Path("dst/src/file.bin")) > 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  program->Signal(SIGINT);
+  const ProgramResult result = program->Wait();
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(Holds("src/file.bin", source));
+  EXPECT_FALSE(Exists("dst/src/file.bin")) << "the partly written file is deleted";
+}
+
+TEST_F(CliFaultTest, AJobFileHeldByAnotherProgramIsReadOnceItIsFree) {
+  WriteJob("job.txt", {"<Исходная_папка путь=\"" + Path("src").string() + "\">",
+                       "<Конечная_папка путь=\"" + Path("dst").string() + "\">"});
+  const std::string job = Read("job.txt");
+  for (const auto hold : {200ms, 3000ms}) {
+    const int holder = open(Path("job.txt").c_str(), O_RDONLY | O_CLOEXEC);  // held here, not in the program
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    std::thread release([holder, hold] {
+      std::this_thread::sleep_for(hold);
+      close(holder);
+    });
+    const ProgramResult result = RunCli({"--job", "job.txt"});
+    release.join();
+    if (hold == 200ms) {
+      EXPECT_EQ(result.status, 0) << "the retries outlast a short hold: " << result.err;
+      EXPECT_TRUE(Holds("dst/src/file.bin", source));
+    } else {
+      EXPECT_EQ(result.status, 3) << "a hold longer than the retries is a clear failure";
+      EXPECT_NE(result.err.find("Невозможно прочитать файл: "), std::string::npos);
+    }
+    EXPECT_EQ(Read("job.txt"), job);
+  }
+}
+
+TEST_F(CliFaultTest, AnUnreadableFolderIsSkippedAndStaysWhole) {
+  Write("src/blocked/inside.txt", "inside");
+  // The tests run as root, for whom no folder is closed: the program runs as nobody here.
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+  fs::permissions(root, fs::perms::all, fs::perm_options::add);
+  fs::create_directories(Path("program"));
+  fs::permissions(Path("program"), fs::perms::all, fs::perm_options::add);
+  fs::permissions(Path("src/blocked"), fs::perms::none);
+  const auto as_nobody = [&](std::vector<std::string> options) {
+    std::vector<std::string> arguments = {"--reuid=65534",    "--regid=65534",
+                                          "--clear-groups",   COPIER_CLI_PATH,
+                                          "--program-folder", Path("program").string(),
+                                          "--source",         "src",
+                                          "--dest",           "dst",
+                                          "--results",        "results.txt"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return test::RunProgram("/usr/bin/setpriv", arguments, root);
+  };
+  const ProgramResult copy = as_nobody({});
+  EXPECT_EQ(copy.status, 0) << copy.err << copy.out;
+  EXPECT_TRUE(Holds("dst/src/file.bin", source));
+  EXPECT_FALSE(Exists("dst/src/blocked/inside.txt"));
+
+  const ProgramResult move = as_nobody({"--move", "--replace"});
+  EXPECT_EQ(move.status, 1) << "the folder it could not read cannot be removed either";
+  EXPECT_TRUE(Logged(move, "Не удалены папки:"));
+  EXPECT_FALSE(Exists("src/file.bin"));
+  fs::permissions(Path("src/blocked"), fs::perms::owner_all);
+  EXPECT_EQ(Read("src/blocked/inside.txt"), "inside");
+}
+
+TEST_F(CliFaultTest, AJobFileOfAMillionLinesRunsSavesAndReopensInLittleMemory) {
+  std::vector<std::string> lines = {"<Исходная_папка путь=\"" + Path("src").string() + "\">",
+                                    "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
+                                    "<Папка путь=\"\">"};
+  lines.push_back("<Файл путь=\"\\other.txt\" размер=\"5 байт\" инфо=\"\">");
+  for (int i = 0; i < 1000000; ++i)
+    lines.push_back("<Файл путь=\"\\файл" + std::to_string(i) + ".txt\" размер=\"100 байт\" инфо=\"+\">");
+  WriteJob("job.txt", lines);
+  const ProgramResult run =
+      RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--quiet"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read("dst/src/other.txt"), "other");
+  EXPECT_EQ(Verdict("\\other.txt"), "+");
+  const ProgramResult reopened =
+      RunCli({"--job", "results.txt", "--no-rescan", "--results", "again.txt", "--quiet"});
+  EXPECT_EQ(reopened.status, 0) << reopened.err;
+  EXPECT_TRUE(Read("again.txt") == Read("results.txt"));
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own bookkeeping would be measured too
+  const auto size_kib = static_cast<long>(fs::file_size(Path("job.txt")) / 1024);
+  EXPECT_LE(run.max_resident_kib, 4 * size_kib) << "a file of " << size_kib << " KiB";
+  EXPECT_LE(reopened.max_resident_kib, 4 * size_kib);
+#endif
+}
+
+}  // namespace
+}  // namespace copier
