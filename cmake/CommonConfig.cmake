@@ -17,8 +17,13 @@ add_library(copier_config INTERFACE)
 target_link_libraries(copier_config INTERFACE copier_warnings)
 target_compile_features(copier_config INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
-if(COPIER_SANITIZE)
+if(COPIER_SANITIZE OR COPIER_BUILD_FUZZ)
   target_compile_options(copier_config INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(copier_config INTERFACE -fsanitize=address,undefined)
+endif()
+# Every function the fuzz targets reach reports which of its branches an input took, so that libFuzzer
+# can keep the inputs that take new ones; only the fuzz programs themselves link libFuzzer's main.
+if(COPIER_BUILD_FUZZ)
+  target_compile_options(copier_config INTERFACE -fsanitize=fuzzer-no-link)
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test twice: a normal build and one under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Pass "normal" or "sanitize" to run one build only.
+# AddressSanitizer and UndefinedBehaviorSanitizer, which also fuzzes every reader of outside text for a
+# minute each (scripts/fuzz.sh). Pass "normal" or "sanitize" to run one build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,4 +25,6 @@ fi
 if [[ $which == all || $which == sanitize ]]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_build build/sanitize -DCOPIER_SANITIZE=ON
+  # The readers of outside text, fuzzed under the same sanitizers for a minute each.
+  bash scripts/fuzz.sh 60
 fi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,11 +24,15 @@ const std::string& At(const LineList& items, LineIndex index) {
   return items[static_cast<std::size_t>(index)];
 }
 
+// The openings of the verdicts that a moved item loses. Named here rather than written inline: clang 14
+// crashes while checking a const local initialised from a call with the literal in place.
+constexpr std::string_view kForbiddenVerdict = " (файл запрещен"_cpv;
+constexpr std::string_view kSizeVerdict = " (размер файла вне диапазона"_cpv;
+
 // The item is cut before the earliest verdict opening it holds.
 std::string MovedText(std::string item, ItemText text) {
   if (text == ItemText::DropVerdict) {
-    const std::size_t cut =
-        std::min(item.find(" (файл запрещен"_cpv), item.find(" (размер файла вне диапазона"_cpv));
+    const std::size_t cut = std::min(item.find(kForbiddenVerdict), item.find(kSizeVerdict));
     if (cut != std::string::npos) item.resize(cut);
   }
   return item;

@@ -7,6 +7,10 @@ namespace copier {
 
 namespace {
 
+// The unit that ends the number of a size text, "байт" and "байта" alike. Named here rather than written
+// inline: clang 14 crashes while checking a const local initialised from a call with the literal in place.
+constexpr std::string_view kSizeUnit = " байт"_cpv;
+
 std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
 
 }  // namespace
@@ -48,7 +52,7 @@ LineIndex FindLineBackward(std::string_view text, const LineList& lines, LineInd
 
 std::int64_t SizeOfFileLine(std::string_view line) {
   const std::string size = GetAttribute(line, kFileTag, kSizeAttribute);
-  const std::size_t unit = size.find(" байт"_cpv);
+  const std::size_t unit = size.find(kSizeUnit);
   if (unit == std::string::npos) return 0;
   return ParseInteger(std::string_view(size).substr(0, unit));
 }

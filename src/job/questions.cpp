@@ -28,6 +28,14 @@ std::string_view TokenAt(std::string_view path, std::size_t open) {
   return path.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open + 1);
 }
 
+// The length of the path once every occurrence of the token, found as ReplaceText finds them, is replaced.
+std::size_t LengthReplaced(std::string_view path, std::string_view token, std::string_view answer) {
+  std::size_t count = 0;
+  for (std::size_t at = path.find(token); at != std::string_view::npos; at = path.find(token, at + token.size()))
+    ++count;
+  return path.size() - count * token.size() + count * answer.size();
+}
+
 std::string SubstitutePlaceholders(const QuestionList& questions, std::string path) {
   std::vector<bool> substituted(questions.QuestionNames.size(), false);
   std::size_t scan = 0;
@@ -43,10 +51,19 @@ std::string SubstitutePlaceholders(const QuestionList& questions, std::string pa
       scan = open + 1;
       continue;
     }
+    substituted[index] = true;
+    // Answers that hold two placeholders each double the path with every wording, so a job file of a few
+    // dozen questions would ask for more memory than there is; a path that has grown past any real one
+    // keeps the placeholder instead.
+    const std::string& answer = questions.QuestionAnswers[index];
+    const std::size_t length = LengthReplaced(path, token, answer);
+    if (length > kLongestPath && length > path.size()) {
+      scan = open + 1;
+      continue;
+    }
     // An answer may hold another placeholder, so the scan starts over; each wording is put in once, which
     // ends answers that hold their own placeholder or each other's.
-    path = ReplaceText(path, token, questions.QuestionAnswers[index], true);
-    substituted[index] = true;
+    path = ReplaceText(path, token, answer, true);
     scan = 0;
   }
 }

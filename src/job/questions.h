@@ -1,6 +1,7 @@
 // Questions of a job file and the placeholders they answer in folder paths, such as "<Диск>\Фото".
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,9 +28,13 @@ using AskValueFunction = std::function<std::string(std::string_view prompt, std:
 // line's default.
 void AskQuestion(QuestionList& questions, std::string_view line, const AskValueFunction& ask_value);
 
+// The longest path Windows accepts: a longer one names no folder anywhere.
+inline constexpr std::size_t kLongestPath = 32767;
+
 // Tidies a folder path (trailing "\", a leading "." against the program's folder, stray colons) and
 // puts the answers in place of the placeholders. Substitution always ends: each wording is substituted at
-// most once per path.
+// most once per path, and not at all where it would make the path longer than kLongestPath; its
+// placeholders then stay, and the path names nothing.
 std::string NormalisePath(const QuestionList& questions, std::string_view path);
 
 }  // namespace copier

@@ -364,6 +364,16 @@ TEST(MergeIntoJobFile, MatchesThePlainMergeOnLongHandEditedLines) {
   }
 }
 
+// A line of the file holding the path text 2000 times (a fuzzer's find, kept in its corpus cut to the
+// fuzzer's input length) once took the merge 9 s: each of them was indexed against the job list's paths.
+TEST(MergeIntoJobFile, MatchesThePlainMergeOnALineOfManyPathTexts) {
+  std::string many_paths;
+  for (int i = 0; i < 2000; ++i)
+    many_paths += std::string(kPathAttribute) + "=\"\" ";
+  const LineList job_list = {SourceLine("a"), DestinationLine("b"), FileOf("\\x")};
+  EXPECT_TRUE(MergesLikeThePlainMerge(job_list, {SourceLine("a"), DestinationLine("b"), many_paths}));
+}
+
 TEST(SaveJobFile, WritesANewFileAndMergesIntoAnExistingOne) {
   TempFolder temp;
   const std::string path = temp.Child("Задание.txt"_cpv);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/system.h"
 
 namespace copier {
@@ -72,6 +74,29 @@ TEST_F(NormalisePathTest, TidiesAndSubstitutes) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(NormalisePath(questions, c.path), c.expected) << c.path;
+}
+
+// Answers that each hold the next placeholder twice double the path with every question: forty such
+// questions in a job file would make it a trillion placeholders long.
+TEST_F(NormalisePathTest, AnswersThatMultiplyThePathStopAtTheLongestPath) {
+  QuestionList questions;
+  for (int i = 0; i < 14; ++i) {
+    const std::string next = "<q" + std::to_string(i + 1) + ">";
+    questions.QuestionNames.push_back("q" + std::to_string(i));
+    questions.QuestionAnswers.push_back(next + next);
+  }
+  // Twelve wordings double the path to 4096 placeholders of five characters; the thirteenth would take it
+  // past the longest path, so its placeholders stay.
+  std::string expected = "C:\\";
+  for (int i = 0; i < 4096; ++i)
+    expected += "<q12>";
+  EXPECT_EQ(NormalisePath(questions, "C:\\<q0>"), expected);
+
+  // A path already too long still takes an answer that shortens it.
+  questions.QuestionNames.push_back("x");
+  questions.QuestionAnswers.push_back("");
+  const std::string too_long(kLongestPath + 1, 'a');
+  EXPECT_EQ(NormalisePath(questions, too_long + "<x>"), too_long);
 }
 
 TEST_F(NormalisePathTest, AnswersAreNotTidied) {
