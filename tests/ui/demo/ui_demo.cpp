@@ -1,5 +1,5 @@
 // Shows one of the small windows with the texts the program gives it, for scripts/screenshots.sh:
-//   copier-ui-demo message|message-long|input|notice|readerror|browse|pictures
+//   copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include "engine/window_ops.h"
 #include "platform/cp1251.h"
 #include "ui/Unit3.h"
+#include "ui/author_window.h"
 #include "ui/browse_dialog.h"
 #include "ui/input_dialog.h"
 #include "ui/message_dialog.h"
@@ -87,6 +88,12 @@ int ShowPictures(QApplication& application) {
   return application.exec();
 }
 
+int ShowAuthor(QApplication&) {
+  const HeldKeys keys;
+  ShowAuthorWindow(keys);
+  return 0;
+}
+
 }  // namespace
 
 const struct {
@@ -95,7 +102,7 @@ const struct {
 } kWindows[] = {
     {"message", ShowMessage},   {"message-long", ShowLongMessage}, {"input", ShowInput},
     {"notice", ShowNotices},    {"readerror", ShowReadError},      {"browse", ShowBrowse},
-    {"pictures", ShowPictures},
+    {"pictures", ShowPictures}, {"author", ShowAuthor},
 };
 
 int main(int argc, char** argv) {
@@ -104,6 +111,6 @@ int main(int argc, char** argv) {
   for (const auto& window : kWindows) {
     if (window.name == name) return window.show(application);
   }
-  std::fputs("usage: copier-ui-demo message|message-long|input|notice|readerror|browse|pictures\n", stderr);
+  std::fputs("usage: copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author\n", stderr);
   return 64;
 }
