@@ -12,7 +12,7 @@ start_x_session() {
   export DISPLAY=$display
   for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   # Quiet: it complains of a missing menu at the start and of the lost display at the end.
-  openbox 2>/dev/null &
+  openbox >/dev/null 2>&1 &
   x_session_openbox=$!
   sleep 1
   xsetroot -solid "$x_session_background"

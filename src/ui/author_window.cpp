@@ -64,7 +64,8 @@ class AuthorWindow : public QDialog {
 };
 
 AuthorWindow::AuthorWindow(const HeldKeys& keys, const QPixmap& picture) {
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setObjectName(QStringLiteral("FotoAutor"));
   setWindowTitle(ToQt("Об авторе"_cpv));
   setFont(WindowFont());
@@ -77,15 +78,16 @@ AuthorWindow::AuthorWindow(const HeldKeys& keys, const QPixmap& picture) {
 
   auto* button = new QPushButton(ToQt("Исчезни!"_cpv), this);
   button->setObjectName(QStringLiteral("Button1"));
-  button->setGeometry(image->x() / 2 - kCloseButtonWidth / 2, height() - 10 - kButtonHeight, kCloseButtonWidth,
-                      kButtonHeight);
+  button->setGeometry(image->x() / 2 - kCloseButtonWidth / 2, height() - 10 - kButtonHeight,
+                      kCloseButtonWidth, kButtonHeight);
   button->setDefault(true);
   connect(button, &QPushButton::clicked, this, &QDialog::accept);
 
-  auto* text = new QLabel(ToQtLines("Копирование файлов\r\n\r\nПрограмма копирует, перемещает и удаляет "
-                                    "папки с файлами и не теряет ни байта, даже там, где диск не читается.\r\n\r\n"
-                                    "Спасибо, что нашли эту страничку!"_cpv),
-                          this);
+  auto* text =
+      new QLabel(ToQtLines("Копирование файлов\r\n\r\nПрограмма копирует, перемещает и удаляет "
+                           "папки с файлами и не теряет ни байта, даже там, где диск не читается.\r\n\r\n"
+                           "Спасибо, что нашли эту страничку!"_cpv),
+                 this);
   text->setObjectName(QStringLiteral("Text"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);

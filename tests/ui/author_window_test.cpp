@@ -87,8 +87,8 @@ TEST_F(KeyWatcherTest, TheSequenceOpensTheWindowOnlyBrisklyAndAfterTheChord) {
   EXPECT_FALSE(TypeSequence(0, 5000)) << "a pause of 5 seconds after the chord";
   Chord();
   EXPECT_FALSE(Type(Qt::Key_F) || Type(Qt::Key_T) || Type(Qt::Key_O)) << "keys out of order";
-  for (const int key : {Qt::Key_T, Qt::Key_O, Qt::Key_A, Qt::Key_V, Qt::Key_T, Qt::Key_O, Qt::Key_R, Qt::Key_3,
-                        Qt::Key_1, Qt::Key_4, Qt::Key_1})
+  for (const int key : {Qt::Key_T, Qt::Key_O, Qt::Key_A, Qt::Key_V, Qt::Key_T, Qt::Key_O, Qt::Key_R,
+                        Qt::Key_3, Qt::Key_1, Qt::Key_4, Qt::Key_1})
     EXPECT_FALSE(Type(key));
   EXPECT_TRUE(Type(Qt::Key_5, 4900)) << "wrong keys cost only time";
   Chord();

@@ -100,9 +100,10 @@ const struct {
   std::string_view name;
   int (*show)(QApplication&);
 } kWindows[] = {
-    {"message", ShowMessage},   {"message-long", ShowLongMessage}, {"input", ShowInput},
-    {"notice", ShowNotices},    {"readerror", ShowReadError},      {"browse", ShowBrowse},
-    {"pictures", ShowPictures}, {"author", ShowAuthor},
+    {"message", ShowMessage},     {"message-long", ShowLongMessage},
+    {"input", ShowInput},         {"notice", ShowNotices},
+    {"readerror", ShowReadError}, {"browse", ShowBrowse},
+    {"pictures", ShowPictures},   {"author", ShowAuthor},
 };
 
 int main(int argc, char** argv) {
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
   for (const auto& window : kWindows) {
     if (window.name == name) return window.show(application);
   }
-  std::fputs("usage: copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author\n", stderr);
+  std::fputs("usage: copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author\n",
+             stderr);
   return 64;
 }
