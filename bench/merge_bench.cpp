@@ -5,8 +5,6 @@
 // fall on one size alone; the fastest of the repetitions is the figure to compare.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <ctime>
 #include <limits>
@@ -18,6 +16,7 @@
 #include "job/merge_reference.h"
 #include "platform/cp1251.h"
 #include "support/hand_edited_job_file.h"
+#include "support/keep_freed_memory.h"
 
 namespace copier {
 namespace {
@@ -93,14 +92,6 @@ MergeInput BlocksPutAtOnePlace(int blocks, int boundaries) {
   return input;
 }
 
-// Freed memory stays with the process between runs. By default glibc hands it back after every run, and on
-// a virtual machine the next run's first touch of each page then costs about as much as merging a hundred
-// lines, growing faster than the merge itself once the lines no longer fit the memory the process holds.
-void KeepFreedMemory() {
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-}
-
 // Processor time: on a shared machine the time spent waiting for a processor would swamp the merge's own.
 double SecondsOf(const auto& work) {
   const std::clock_t start = std::clock();
@@ -111,7 +102,7 @@ double SecondsOf(const auto& work) {
 // Times the merge alone: the file's lines come fresh from loading it, as a save does, and loading and
 // freeing them are not timed. The fastest run is kept for a comparison with the plain merge.
 void RunMerges(benchmark::State& state, const MergeInput& input, double& fastest) {
-  KeepFreedMemory();
+  test::KeepFreedMemory();
   for (auto _ : state) {
     LineList target = input.target;
     const double seconds = SecondsOf([&] { MergeIntoJobFile(input.job_list, target); });

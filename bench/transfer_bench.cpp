@@ -85,7 +85,8 @@ double TimeTransfer(const Tree& tree, const fs::path& target) {
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (state.Counters.FilesDone != static_cast<std::int32_t>(tree.files.size())) {
-    std::fprintf(stderr, "the transfer failed %zu files\n", tree.files.size() - state.Counters.FilesDone);
+    std::fprintf(stderr, "the transfer failed %d files\n",
+                 static_cast<int>(tree.files.size()) - state.Counters.FilesDone);
     std::exit(1);
   }
   return elapsed.count();

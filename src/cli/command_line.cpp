@@ -6,8 +6,8 @@
 #include <map>
 
 #include "engine/classification.h"
-#include "platform/file_system.h"
 #include "platform/cp1251.h"
+#include "platform/file_system.h"
 
 namespace copier::cli {
 
@@ -90,17 +90,28 @@ class Parser {
 
   static const std::map<std::string, Option>& Options() {
     static const std::map<std::string, Option> options = {
-        {"--source", [](Parser& p, const std::string& v) { p.Path(v, "--source", p.line_.options.SourceFolder); }},
-        {"--dest", [](Parser& p, const std::string& v) { p.Path(v, "--dest", p.line_.options.DestinationFolder); }},
+        {"--source",
+         [](Parser& p, const std::string& v) { p.Path(v, "--source", p.line_.options.SourceFolder); }},
+        {"--dest",
+         [](Parser& p, const std::string& v) { p.Path(v, "--dest", p.line_.options.DestinationFolder); }},
         {"--job", [](Parser& p, const std::string& v) { p.Path(v, "--job", p.line_.job_file); }},
         {"--results", [](Parser& p, const std::string& v) { p.Path(v, "--results", p.line_.results_file); }},
         {"--separator",
          [](Parser& p, const std::string& v) { p.Text(v, "--separator", p.line_.options.NumberSeparator); }},
-        {"--priority", [](Parser& p, const std::string& v) { p.Patterns(v, "--priority", p.line_.options.PriorityPatterns); }},
-        {"--forbid", [](Parser& p, const std::string& v) { p.Patterns(v, "--forbid", p.line_.options.ForbiddenPatterns); }},
-        {"--chunk", [](Parser& p, const std::string& v) { p.Whole(v, "--chunk", p.line_.options.ChunkSize); }},
-        {"--interval", [](Parser& p, const std::string& v) { p.Whole(v, "--interval", p.line_.options.UpdateInterval); }},
-        {"--digits", [](Parser& p, const std::string& v) { p.Whole(v, "--digits", p.line_.options.NumberDigits); }},
+        {"--priority",
+         [](Parser& p, const std::string& v) {
+           p.Patterns(v, "--priority", p.line_.options.PriorityPatterns);
+         }},
+        {"--forbid",
+         [](Parser& p, const std::string& v) {
+           p.Patterns(v, "--forbid", p.line_.options.ForbiddenPatterns);
+         }},
+        {"--chunk",
+         [](Parser& p, const std::string& v) { p.Whole(v, "--chunk", p.line_.options.ChunkSize); }},
+        {"--interval",
+         [](Parser& p, const std::string& v) { p.Whole(v, "--interval", p.line_.options.UpdateInterval); }},
+        {"--digits",
+         [](Parser& p, const std::string& v) { p.Whole(v, "--digits", p.line_.options.NumberDigits); }},
         {"--min", [](Parser& p, const std::string& v) { p.Size(v, "--min", p.line_.options.MinSizeMB); }},
         {"--max", [](Parser& p, const std::string& v) { p.Size(v, "--max", p.line_.options.MaxSizeMB); }},
         {"--bridge", [](Parser& p, const std::string& v) { p.Bridge(v); }},
@@ -137,7 +148,8 @@ class Parser {
   }
 
   void Whole(const std::string& value, std::string_view name, std::string& into) {
-    if (!AllDigits(value)) return Fail("значение " + std::string(name) + " должно быть целым числом: " + value);
+    if (!AllDigits(value))
+      return Fail("значение " + std::string(name) + " должно быть целым числом: " + value);
     into = value;
   }
 

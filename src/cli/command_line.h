@@ -18,10 +18,11 @@ struct CommandLine {
   std::string results_file;  // write the results here instead of the dated file
   // Answers to a job file's questions: wording and value.
   std::vector<std::pair<std::string, std::string>> answers;
-  bool rescan = true;                    // scan the job file's source folders again
-  std::optional<bool> main_list;         // unset: the main list runs unless priority files exist
-  std::optional<std::int64_t> bridge;    // bridge read errors this many bytes at a time; unset: give up the file
-  bool delete_partial = true;            // after a cancel, delete the partly written file
+  bool rescan = true;             // scan the job file's source folders again
+  std::optional<bool> main_list;  // unset: the main list runs unless priority files exist
+  std::optional<std::int64_t>
+      bridge;                  // bridge read errors this many bytes at a time; unset: give up the file
+  bool delete_partial = true;  // after a cancel, delete the partly written file
   bool quiet = false;
   bool help = false;
   bool version = false;

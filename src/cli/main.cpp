@@ -100,7 +100,8 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
   }
   window.PrintStatusLines();
   if (cancelled) return kCancelled;
-  if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved) return kFinishedWithErrors;
+  if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved)
+    return kFinishedWithErrors;
   return kFinished;
 }
 

@@ -73,11 +73,12 @@ std::string ProgressLine(const EngineState& state, OperationMode mode) {
   const double seconds = c.StartTime == 0 ? 0 : (Now() - c.StartTime) * kSecondsPerDay;
   const bool counts_files = mode == OperationMode::Delete;
   const double done = counts_files ? c.FilesDone : static_cast<double>(c.BytesDone);
-  const double whole = counts_files ? c.FilesTotal - c.FilesSkipped : static_cast<double>(c.BytesTotal - c.BytesSkipped);
+  const double whole =
+      counts_files ? c.FilesTotal - c.FilesSkipped : static_cast<double>(c.BytesTotal - c.BytesSkipped);
   const double rate = seconds > 0 ? done / seconds : 0;
-  std::string line = Bar(whole > 0 ? done / whole : 0) + " " +
-                     Utf8FromCp1251(PercentOf(5, done, whole)) + " · файлов " + std::to_string(c.FilesDone) +
-                     "/" + std::to_string(c.FilesTotal - c.FilesSkipped);
+  std::string line = Bar(whole > 0 ? done / whole : 0) + " " + Utf8FromCp1251(PercentOf(5, done, whole)) +
+                     " · файлов " + std::to_string(c.FilesDone) + "/" +
+                     std::to_string(c.FilesTotal - c.FilesSkipped);
   if (!counts_files) {
     line += " · " + Utf8FromCp1251(SizeAndUnit(c.BytesDone)) + " из " +
             Utf8FromCp1251(SizeAndUnit(c.BytesTotal - c.BytesSkipped)) + " · " +

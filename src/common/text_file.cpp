@@ -68,8 +68,8 @@ class BlockWriter {
   }
 
   bool Flush() {
-    const bool written = file_.Write(std::span(block_.data(), block_.size())) ==
-                         static_cast<std::int64_t>(block_.size());
+    const bool written =
+        file_.Write(std::span(block_.data(), block_.size())) == static_cast<std::int64_t>(block_.size());
     block_.clear();
     return written;
   }

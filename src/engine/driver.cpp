@@ -19,8 +19,8 @@ namespace copier {
 namespace {
 
 constexpr StatusLine kStatusLines[] = {
-    StatusLine::Label3, StatusLine::Label4,  StatusLine::Label5,  StatusLine::Label6,
-    StatusLine::Label7, StatusLine::Label8,  StatusLine::Label9,  StatusLine::Label10,
+    StatusLine::Label3,  StatusLine::Label4,  StatusLine::Label5,  StatusLine::Label6,
+    StatusLine::Label7,  StatusLine::Label8,  StatusLine::Label9,  StatusLine::Label10,
     StatusLine::Label11, StatusLine::Label12, StatusLine::Label13, StatusLine::Label14,
 };
 
@@ -33,7 +33,9 @@ std::string VerdictOf(std::string_view line) {
   return IsFileLine(line) ? GetAttribute(line, kFileTag, kInfoAttribute) : std::string(kNotAFile);
 }
 
-std::string& LineAt(EngineState& state, LineIndex index) { return state.JobList[static_cast<std::size_t>(index)]; }
+std::string& LineAt(EngineState& state, LineIndex index) {
+  return state.JobList[static_cast<std::size_t>(index)];
+}
 
 bool PastLastLine(const EngineState& state) {
   return state.Driver.CurrentLineIndex >= static_cast<LineIndex>(state.JobList.size());
@@ -120,7 +122,8 @@ bool ExamineLine(EngineState& state) {
   DriverState& driver = state.Driver;
   const std::string& line = LineAt(state, driver.CurrentLineIndex);
   if (IsSourceLine(line)) {
-    driver.CurrentSourceFolder = NormalisePath(state.Questions, GetAttribute(line, kSourceTag, kPathAttribute));
+    driver.CurrentSourceFolder =
+        NormalisePath(state.Questions, GetAttribute(line, kSourceTag, kPathAttribute));
     return false;
   }
   if (IsDestinationLine(line)) {
@@ -212,7 +215,8 @@ void Tick(EngineState& state, WindowOperations& ops) {
   try {
     TickSteps(state, ops, context);
   } catch (...) {
-    state.FaultText = "procedure TForm1.Timer1Timer: Ошибка на этапе "_cp + std::to_string(state.Driver.Stage);
+    state.FaultText =
+        "procedure TForm1.Timer1Timer: Ошибка на этапе "_cp + std::to_string(state.Driver.Stage);
     LogProgramFault(state.ProgramErrorLogPath, state.FaultText);
   }
 }

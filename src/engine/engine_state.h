@@ -85,6 +85,9 @@ struct TransferState {
   // the buffer; and whether a read error of it was bridged with zero bytes.
   bool KernelCopyRefused = false;
   bool ReadErrorsBridged = false;
+  // The folders the last file was opened in, kept open for the next file of the same folder.
+  FolderCache SourceFolders;
+  FolderCache TargetFolders;
 };
 
 // Created empty at every tick and handed to what the tick calls.

@@ -28,15 +28,18 @@ std::vector<LineIndex> NearestAbove(const LineList& lines, std::string_view mark
 }
 
 std::string FolderOfHeader(const EngineState& state, LineIndex header, std::string_view tag) {
-  const std::string path = header < 0 ? std::string() : GetAttribute(state.JobList[static_cast<std::size_t>(header)], tag, kPathAttribute);
+  const std::string path =
+      header < 0 ? std::string()
+                 : GetAttribute(state.JobList[static_cast<std::size_t>(header)], tag, kPathAttribute);
   return NormalisePath(state.Questions, path);
 }
 
 // The job's folders rebuilt under the destination; a folder line that would climb out of it is refused.
 void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
   const DriverState& driver = state.Driver;
-  const std::string path = NormalisePath(
-      state.Questions, driver.CurrentDestinationFolder + "\\" + FileNamePart(driver.CurrentSourceFolder) + std::string(relative));
+  const std::string path =
+      NormalisePath(state.Questions, driver.CurrentDestinationFolder + "\\" +
+                                         FileNamePart(driver.CurrentSourceFolder) + std::string(relative));
   if (IsFolder(path)) return;
   const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
   const bool created = below && CreateFolderPath(PathBelow{driver.CurrentDestinationFolder, *below});
@@ -107,7 +110,8 @@ void SaveResultsFile(EngineState& state, WindowOperations& ops) {
 void FinishOperation(EngineState& state, WindowOperations& ops, const TickContext& context) {
   DriverState& driver = state.Driver;
   const OperationOptions options = ops.Options();
-  if (options.EmptyFolders && driver.RunState == RunStateValue::Process) EmptyFolderPass(state, ops, options.Mode);
+  if (options.EmptyFolders && driver.RunState == RunStateValue::Process)
+    EmptyFolderPass(state, ops, options.Mode);
   if (state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen()) {
     TransferStep(state, ops, context, TransferMode::CloseOnly);
   }

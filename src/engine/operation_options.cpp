@@ -13,7 +13,8 @@ namespace {
 
 // A job-list line could not carry these in a folder's path, and no Windows name holds them.
 bool HoldsForbiddenCharacter(std::string_view folder) {
-  return std::any_of(folder.begin(), folder.end(), [](char c) { return c == '"' || c == '<' || (c >= 1 && c < 32); });
+  return std::any_of(folder.begin(), folder.end(),
+                     [](char c) { return c == '"' || c == '<' || (c >= 1 && c < 32); });
 }
 
 }  // namespace

@@ -12,8 +12,6 @@ namespace copier {
 
 namespace {
 
-constexpr std::string_view kSourceItem = "Исходная папка: "_cpv;
-constexpr std::string_view kDestinationItem = "Конечная папка: "_cpv;
 constexpr std::string_view kItemSeparator = ": ";
 
 bool IsForbiddenVerdict(std::string_view verdict) {

@@ -9,8 +9,13 @@
 
 #include "common/text_file.h"
 #include "engine/engine_state.h"
+#include "platform/cp1251.h"
 
 namespace copier {
+
+// Each list opens every block with these two header items, followed by the block's folders.
+inline constexpr std::string_view kSourceItem = "Исходная папка: "_cpv;
+inline constexpr std::string_view kDestinationItem = "Конечная папка: "_cpv;
 
 struct ReviewLists {
   LineList Priority;   // files handled first

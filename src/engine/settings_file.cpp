@@ -68,19 +68,22 @@ LineList RebuiltLines(const LineList& read) {
 void FillControls(const LineList& lines, SettingsControls& controls) {
   for (const FieldEntry& entry : kFields) {
     const bool pattern_list = entry.field == SettingsField::Memo2 || entry.field == SettingsField::Memo3;
-    const bool defaults_to_control = !pattern_list && entry.field != SettingsField::Edit1 &&
-                                     entry.field != SettingsField::Edit2;
+    const bool defaults_to_control =
+        !pattern_list && entry.field != SettingsField::Edit1 && entry.field != SettingsField::Edit2;
     const std::string value =
         GetKeyValue(lines, entry.key, defaults_to_control ? controls.FieldText(entry.field) : std::string());
     controls.SetFieldText(entry.field, pattern_list ? SplitAtBars(value) : value);
   }
   // The spinner follows the stored count; the field keeps the stored text as it is.
-  controls.SetDigitSpinnerPosition(ParseInteger(GetKeyValue(lines, kDigitsKey, controls.FieldText(SettingsField::Edit8))));
+  controls.SetDigitSpinnerPosition(
+      ParseInteger(GetKeyValue(lines, kDigitsKey, controls.FieldText(SettingsField::Edit8))));
   for (const BoxEntry& box : kBoxes)
     controls.SetBoxChecked(box.box, GetKeyValue(lines, box.key, box.default_value) == "1");
 }
 
-std::string_view Checked(bool on) { return on ? "1" : "0"; }
+std::string_view Checked(bool on) {
+  return on ? "1" : "0";
+}
 
 }  // namespace
 

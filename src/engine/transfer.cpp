@@ -93,11 +93,13 @@ class TransferRun {
       Log(LogCategory::FoldersCreated);
     }
     if (!options_.ReplaceExisting && IsFile(transfer.CurrentTargetPath)) return Fail(LogCategory::FilesExist);
-    transfer.SourceHandle = File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative});
+    transfer.SourceHandle =
+        File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders});
     if (!transfer.SourceHandle.IsOpen()) return Fail(LogCategory::FilesNotOpened);
-    transfer.TargetHandle = File::CreateExclusive(PathBelow{state_.Driver.CurrentDestinationFolder, *target});
+    transfer.TargetHandle = File::CreateExclusive(
+        PathBelow{state_.Driver.CurrentDestinationFolder, *target, &transfer.TargetFolders});
     if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated);
-    return transfer.SourceHandle.Seek(0) || Fail(LogCategory::FilesNotOpened);
+    return true;  // a file just opened is read from its start
   }
 
   std::optional<std::string> SourceBelowFolder() const {
@@ -135,6 +137,9 @@ class TransferRun {
       const std::int64_t moved =
           transfer.SourceHandle.CopyTo(transfer.TargetHandle, static_cast<std::int64_t>(buffer.size()));
       if (moved > 0) return {moved, false};
+      // Once the kernel has moved a part of this file, nothing more means its end. A kernel that moves
+      // nothing of it at all may be refusing the pair of files; a plain read tells.
+      if (moved == 0 && state_.Counters.FileBytesDone > 0) return {0, false};
       transfer.KernelCopyRefused = true;
     }
     // A failed read counts as nothing read.
@@ -247,7 +252,9 @@ class TransferRun {
     const TransferState& transfer = Transfer();
     const bool keep = options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged;
     const auto relative = SourceBelowFolder();
-    if (keep || !relative || !DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative})) {
+    if (keep || !relative ||
+        !DeleteFile(
+            PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
       Log(LogCategory::FilesNotDeleted);
     }
   }
@@ -261,8 +268,9 @@ class TransferRun {
     TransferState& transfer = Transfer();
     if (options_.Mode == OperationMode::Delete || !transfer.TargetHandle.IsOpen()) return result;
     ops_.StopTimer();
-    const int answer = ops_.MessageDialog("", "Удалить необработанный файл: "_cp + transfer.CurrentTargetPath + "?",
-                                          "Да"_cpv, "Нет"_cpv, "", 3);
+    const int answer =
+        ops_.MessageDialog("", "Удалить необработанный файл: "_cp + transfer.CurrentTargetPath + "?",
+                           "Да"_cpv, "Нет"_cpv, "", 3);
     ops_.StartTimer();
     if (answer != 1) return result;
     transfer.TargetHandle.Close();

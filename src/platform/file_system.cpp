@@ -69,18 +69,36 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // Opens a regular file without following a symbolic link at the name and without waiting for a FIFO's
-// other end, then takes the lock. A lock taken on a file that another process has meanwhile renamed away
-// or replaced locks nothing anyone else will look at, so the file must still be the one the name names.
-int OpenRegularLocked(int folder, const std::string& name, int flags, int lock) {
+// other end (O_NONBLOCK changes nothing else for a regular file), then takes the lock. An exclusive lock
+// taken on a file that another process has meanwhile renamed away or replaced locks nothing anyone else
+// will look at, so a writer's file must still be the one the name names; a reader may read the old one.
+int OpenRegularLocked(int folder, const std::string& name, int flags, int lock, struct stat& opened) {
   const int descriptor = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
-  struct stat opened {};
-  struct stat named {};
-  const bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                      flock(descriptor, lock | LOCK_NB) == 0 &&
-                      fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named) &&
-                      fcntl(descriptor, F_SETFL, 0) == 0;
+  bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
+  if (usable && lock == LOCK_EX) {
+    struct stat named {};
+    usable = fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
+  }
   if (!usable) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+int OpenRegularLocked(int folder, const std::string& name, int flags, int lock) {
+  struct stat opened {};
+  return OpenRegularLocked(folder, name, flags, lock, opened);
+}
+
+// Only an existing file that its owner may write is emptied; nothing is emptied when the create fails.
+int CreatedForWriting(int folder, const std::string& name) {
+  struct stat opened {};
+  const int descriptor = OpenRegularLocked(folder, name, O_WRONLY | O_CREAT, LOCK_EX, opened);
+  if (descriptor < 0) return -1;
+  const bool writable = (opened.st_mode & S_IWUSR) != 0;
+  if (!writable || (opened.st_size > 0 && ftruncate(descriptor, 0) != 0)) {
     close(descriptor);
     return -1;
   }
@@ -103,6 +121,7 @@ class Folder {
   }
   bool IsOpen() const { return descriptor_ >= 0; }
   int Descriptor() const { return descriptor_; }
+  int Release() { return std::exchange(descriptor_, -1); }
   // The folder `name` inside this one; a symbolic link there is refused, not followed.
   Folder Enter(const std::string& name) const {
     return Folder(openat(descriptor_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -115,7 +134,8 @@ class Folder {
 // The operating system's names of the components of a relative engine path, or nothing when one of them
 // is ".." or the path holds what no real name can.
 std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relative) {
-  if (relative.find(kUnspellable) != std::string_view::npos || relative.find('\0') != std::string_view::npos) {
+  if (relative.find(kUnspellable) != std::string_view::npos ||
+      relative.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   std::vector<std::string> components;
@@ -132,29 +152,86 @@ std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relativ
 }
 
 // The folder that holds the last component of the path, reached without following a link below the
-// path's own folder, and that component's name.
+// path's own folder, and that component's name. The folder is owned here unless the path's cache keeps it.
 struct ParentBelow {
-  Folder folder;
+  Folder owned;
+  int descriptor = -1;
   std::string name;
+  bool kept_before = false;  // found in the cache rather than walked to now
 };
 
 std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
   const auto components = ComponentsBelow(path.relative);
   const auto os_folder = OsPath(path.folder);
   if (!components || components->empty() || !os_folder) return std::nullopt;
+  std::string key = *os_folder;
+  for (std::size_t i = 0; i + 1 < components->size(); ++i) {
+    key += '\0';
+    key += (*components)[i];
+  }
+  if (path.cache != nullptr) {
+    if (const int kept = path.cache->Find(key); kept >= 0) {
+      return ParentBelow{Folder(-1), kept, components->back(), true};
+    }
+  }
   Folder folder(open(os_folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (std::size_t i = 0; i + 1 < components->size() && folder.IsOpen(); ++i)
     folder = folder.Enter((*components)[i]);
   if (!folder.IsOpen()) return std::nullopt;
-  return ParentBelow{std::move(folder), components->back()};
+  const int descriptor = folder.Descriptor();
+  if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, components->back(), false};
+  path.cache->Keep(std::move(key), folder.Release());
+  return ParentBelow{Folder(-1), descriptor, components->back(), false};
 }
 
-bool IsWritableByOwner(int descriptor) {
+bool WasRemoved(int folder) {
   struct stat status {};
-  return fstat(descriptor, &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+  return fstat(folder, &status) != 0 || status.st_nlink == 0;
+}
+
+// Does `act` in the folder holding the path's last component. A kept folder may have been removed since
+// it was kept, which is not worth a check on every use: only when the act fails there and the folder is
+// gone is it walked to afresh and the act tried once more.
+template <typename Result, typename Act>
+Result InFolderBelow(PathBelow path, Result failed, Act act) {
+  auto parent = OpenParentBelow(path);
+  if (!parent) return failed;
+  const Result result = act(parent->descriptor, parent->name);
+  if (result != failed || !parent->kept_before || !WasRemoved(parent->descriptor)) return result;
+  path.cache->Forget();
+  parent = OpenParentBelow(path);
+  return parent ? act(parent->descriptor, parent->name) : failed;
 }
 
 }  // namespace
+
+FolderCache::FolderCache(FolderCache&& other) noexcept
+    : key_(std::move(other.key_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+FolderCache& FolderCache::operator=(FolderCache&& other) noexcept {
+  if (this != &other) {
+    Forget();
+    key_ = std::move(other.key_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+int FolderCache::Find(std::string_view key) {
+  return descriptor_ >= 0 && key == key_ ? descriptor_ : -1;
+}
+
+void FolderCache::Keep(std::string key, int descriptor) {
+  Forget();
+  key_ = std::move(key);
+  descriptor_ = descriptor;
+}
+
+void FolderCache::Forget() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  key_.clear();
+}
 
 bool IsDrivePath(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return false;
@@ -198,7 +275,8 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std:
     if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
     struct stat status {};
     if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    entries.push_back({EngineName(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
+    entries.push_back(
+        {EngineName(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
   }
   closedir(directory);
   if (!complete) return std::nullopt;
@@ -217,7 +295,8 @@ bool CanEnterFolder(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return false;
   struct stat status {};
-  return stat(os_path->c_str(), &status) == 0 && S_ISDIR(status.st_mode) && access(os_path->c_str(), X_OK) == 0;
+  return stat(os_path->c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         access(os_path->c_str(), X_OK) == 0;
 }
 
 bool CreateFolder(std::string_view path) {
@@ -254,18 +333,18 @@ bool DeleteFile(std::string_view path) {
 }
 
 bool RemoveFolder(PathBelow path) {
-  const auto parent = OpenParentBelow(path);
-  return parent && unlinkat(parent->folder.Descriptor(), parent->name.c_str(), AT_REMOVEDIR) == 0;
+  return InFolderBelow(path, false, [](int folder, const std::string& name) {
+    return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+  });
 }
 
 bool DeleteFile(PathBelow path) {
-  const auto parent = OpenParentBelow(path);
-  if (!parent) return false;
-  const int folder = parent->folder.Descriptor();
-  struct stat status {};
-  if (fstatat(folder, parent->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return false;
-  return unlinkat(folder, parent->name.c_str(), 0) == 0;
+  return InFolderBelow(path, false, [](int folder, const std::string& name) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return false;
+    return unlinkat(folder, name.c_str(), 0) == 0;
+  });
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
@@ -295,30 +374,19 @@ File File::OpenForReading(std::string_view path) {
 }
 
 File File::OpenForReading(PathBelow path) {
-  const auto parent = OpenParentBelow(path);
-  if (!parent) return File();
-  return File(OpenRegularLocked(parent->folder.Descriptor(), parent->name, O_RDONLY, LOCK_SH));
-}
-
-// Only an existing file that its owner may write is emptied; nothing is emptied when the create fails.
-File File::EmptiedForWriting(int descriptor) {
-  File file(descriptor);
-  if (!file.IsOpen() || !IsWritableByOwner(descriptor) || ftruncate(descriptor, 0) != 0) return File();
-  return file;
+  return File(InFolderBelow(path, -1, [](int folder, const std::string& name) {
+    return OpenRegularLocked(folder, name, O_RDONLY, LOCK_SH);
+  }));
 }
 
 File File::CreateExclusive(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
-  const int descriptor = OpenRegularLocked(AT_FDCWD, *os_path, O_WRONLY | O_CREAT, LOCK_EX);
-  return EmptiedForWriting(descriptor);
+  return File(CreatedForWriting(AT_FDCWD, *os_path));
 }
 
 File File::CreateExclusive(PathBelow path) {
-  const auto parent = OpenParentBelow(path);
-  if (!parent) return File();
-  const int descriptor = OpenRegularLocked(parent->folder.Descriptor(), parent->name, O_WRONLY | O_CREAT, LOCK_EX);
-  return EmptiedForWriting(descriptor);
+  return File(InFolderBelow(path, -1, CreatedForWriting));
 }
 
 File File::HoldExclusive(std::string_view path) {
@@ -355,8 +423,8 @@ bool File::SeekForward(std::int64_t distance) {
 
 std::int64_t File::CopyTo(File& target, std::int64_t count) {
   while (true) {
-    const ssize_t moved =
-        copy_file_range(descriptor_, nullptr, target.descriptor_, nullptr, static_cast<std::size_t>(count), 0);
+    const ssize_t moved = copy_file_range(descriptor_, nullptr, target.descriptor_, nullptr,
+                                          static_cast<std::size_t>(count), 0);
     if (moved >= 0 || errno != EINTR) return moved;
   }
 }

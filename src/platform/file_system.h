@@ -50,9 +50,36 @@ bool CanEnterFolder(std::string_view path);
 // A path below a folder that the user or a job file named. The folder itself may lie anywhere and be
 // reached through links, but below it no symbolic link is followed and no ".." is taken, so that a job
 // line can never reach outside its block's folders, not even through a link that already sits in a tree.
+class FolderCache;
+
 struct PathBelow {
   std::string_view folder;
   std::string_view relative;  // "\"-separated; empty components and "." are ignored
+  // Where the folder the walk led to is kept for the next path, when given.
+  FolderCache* cache = nullptr;
+};
+
+// The folder that the last path below a folder led to, kept open, so that the next file of the same
+// folder is reached without walking down from the top again. A folder removed meanwhile is walked to
+// afresh. The platform layer alone reads and fills it.
+class FolderCache {
+ public:
+  FolderCache() = default;
+  FolderCache(const FolderCache&) = delete;
+  FolderCache& operator=(const FolderCache&) = delete;
+  FolderCache(FolderCache&& other) noexcept;
+  FolderCache& operator=(FolderCache&& other) noexcept;
+  ~FolderCache() { Forget(); }
+
+  // The open folder kept for the key, or -1.
+  int Find(std::string_view key);
+  // Keeps an open folder, which the cache closes when it keeps another or goes.
+  void Keep(std::string key, int descriptor);
+  void Forget();
+
+ private:
+  std::string key_;
+  int descriptor_ = -1;
 };
 
 bool CreateFolder(std::string_view path);
@@ -109,7 +136,6 @@ class File {
 
  private:
   explicit File(int descriptor) : descriptor_(descriptor) {}
-  static File EmptiedForWriting(int descriptor);
   int descriptor_ = -1;
 };
 

@@ -74,7 +74,8 @@ void SetProgramFolder(std::string_view folder) {
   set = folder;
   // Taken as absolute at once: relative paths resolve against this folder, so it must not itself depend
   // on the folder that is current later.
-  const bool absolute = folder.empty() || folder.front() == '/' || folder.front() == '\\' || IsDrivePath(folder);
+  const bool absolute =
+      folder.empty() || folder.front() == '/' || folder.front() == '\\' || IsDrivePath(folder);
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
   if (!absolute && !error) set = Cp1251FromUtf8(current.string()) + "\\" + set;

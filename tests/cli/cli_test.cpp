@@ -74,7 +74,7 @@ TEST_F(CliTest, PatternsDecideWhatGoesFirstAndWhatStays) {
   Write("src/c.bak", "c");
   for (const auto& c : cases) {
     fs::remove_all(root / "dst");
-    std::vector<std::string> arguments = {"--source", "src", "--dest", "dst", "--no-save-results",
+    std::vector<std::string> arguments = {"--source",          "src", "--dest", "dst", "--no-save-results",
                                           "--no-empty-folders"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ProgramResult result = Cli(arguments);
@@ -113,7 +113,9 @@ TEST_F(CliTest, FlatteningNumberingAndReplacing) {
   EXPECT_EQ(kept.status, 1) << "an existing file is an error unless replaced";
   EXPECT_NE(kept.out.find("Такие файлы уже существуют:"), std::string::npos);
   EXPECT_EQ(Read("flat/a.txt"), "old");
-  EXPECT_EQ(Cli({"--source", "src/one", "--dest", "flat", "--flatten", "--replace", "--no-save-results"}).status, 0);
+  EXPECT_EQ(
+      Cli({"--source", "src/one", "--dest", "flat", "--flatten", "--replace", "--no-save-results"}).status,
+      0);
   EXPECT_EQ(Read("flat/a.txt"), "a");
 }
 
@@ -138,9 +140,10 @@ TEST_F(CliTest, AResultsFileReopenedSkipsWhatWasDoneAndRetriesWhatFailed) {
 TEST_F(CliTest, JobFileQuestionsTakeTheirAnswerOrTheirDefault) {
   Write("disk/Фото/a.txt", "a");
   Write("other/Фото/b.txt", "b");
-  WriteJob("job.txt", {"<Вопрос формулировка=\"Диск с фотографиями\" ответ=\"" + (root / "disk").string() + "\">",
-                       "<Исходная_папка путь=\"<Диск с фотографиями>\\Фото\">", "<Конечная_папка путь=\"" +
-                       (root / "dst").string() + "\">"});
+  WriteJob("job.txt",
+           {"<Вопрос формулировка=\"Диск с фотографиями\" ответ=\"" + (root / "disk").string() + "\">",
+            "<Исходная_папка путь=\"<Диск с фотографиями>\\Фото\">",
+            "<Конечная_папка путь=\"" + (root / "dst").string() + "\">"});
   EXPECT_EQ(Cli({"--job", "job.txt"}).status, 0);
   EXPECT_EQ(Read("dst/Фото/a.txt"), "a") << "the default answer";
   const ProgramResult answered =
@@ -159,7 +162,8 @@ TEST_F(CliTest, CtrlCInTheMiddleOfALargeFileCancels) {
   for (const bool keep : {false, true}) {
     fs::remove_all(root / "dst");
     // One byte a chunk: the file takes seconds, long enough to be interrupted.
-    std::vector<std::string> arguments = {"--source", "src", "--dest", "dst", "--chunk", "1", "--no-save-results"};
+    std::vector<std::string> arguments = {"--source", "src", "--dest",           "dst",
+                                          "--chunk",  "1",   "--no-save-results"};
     if (keep) arguments.push_back("--keep-partial");
     const auto program = StartCli(arguments);
     const auto deadline = std::chrono::steady_clock::now() + 20s;

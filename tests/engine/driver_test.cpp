@@ -70,7 +70,8 @@ TEST_F(DriverTest, ACopyRunsThroughEveryStageAndSavesItsResults) {
   temp.WriteFile("src\\sub\\b.txt", "bb");
   ASSERT_TRUE(StartOperation(state, window));
   EXPECT_FALSE(window.options_enabled);
-  EXPECT_EQ(RunToEnd(), 2) << "with a slice that never ends: the scan and the priority pass, then the main pass";
+  EXPECT_EQ(RunToEnd(), 2)
+      << "with a slice that never ends: the scan and the priority pass, then the main pass";
   EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "aaa");
   EXPECT_EQ(temp.ReadFile("dst\\src\\sub\\b.txt"), "bb");
   EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("dst\\src\\sub\\empty")));
@@ -85,8 +86,9 @@ TEST_F(DriverTest, ACopyRunsThroughEveryStageAndSavesItsResults) {
   ASSERT_TRUE(LoadTextFile(results, state.Driver.ResultsFilePath));
   EXPECT_EQ(results, state.JobList);
   EXPECT_EQ(FolderPart(state.Driver.ResultsFilePath), temp.Child("program"));
-  EXPECT_EQ(std::count_if(results.begin(), results.end(),
-                          [](const std::string& line) { return GetAttribute(line, kFileTag, kInfoAttribute) == "+"; }),
+  EXPECT_EQ(std::count_if(
+                results.begin(), results.end(),
+                [](const std::string& line) { return GetAttribute(line, kFileTag, kInfoAttribute) == "+"; }),
             2);
 }
 
@@ -96,7 +98,8 @@ TEST_F(DriverTest, AResultsFileThatCannotBeWrittenIsReported) {
   state.Driver.ResultsFilePath = temp.Child("missing\\results.txt");
   RunToEnd();
   EXPECT_TRUE(state.Driver.ResultsNotSaved);
-  EXPECT_EQ(LastLogLine(), "Не удалось сохранить результаты в файл: "_cp + temp.Child("missing\\results.txt"));
+  EXPECT_EQ(LastLogLine(),
+            "Не удалось сохранить результаты в файл: "_cp + temp.Child("missing\\results.txt"));
 }
 
 TEST_F(DriverTest, WithThePriorityFilesOnlyTheMainListIsSkipped) {
@@ -183,8 +186,8 @@ TEST_F(DriverTest, DeletingKeepsAFolderThatStillHoldsAForbiddenFile) {
 TEST_F(DriverTest, FolderLinesThatClimbOutOfTheirFoldersAreRefused) {
   temp.MakeFolder("outside\\empty");
   temp.MakeFolder("dst");
-  SaveTextFile({SourceLine(temp.Child("src")), DestinationLine(temp.Child("dst")), FolderLine("\\..\\outside\\empty"),
-                FolderLine("\\..\\..\\made")},
+  SaveTextFile({SourceLine(temp.Child("src")), DestinationLine(temp.Child("dst")),
+                FolderLine("\\..\\outside\\empty"), FolderLine("\\..\\..\\made")},
                temp.Child("job.txt"));
   for (const OperationMode mode : {OperationMode::Move, OperationMode::Delete}) {
     window.options.Mode = mode;
@@ -217,7 +220,7 @@ TEST_F(DriverTest, CloseWhileRunningCancelsAndClosesWhenStopped) {
   ASSERT_TRUE(state.Transfer.TargetHandle.IsOpen());
   EXPECT_FALSE(RequestClose(state));
   window.dialog_answers.push_back(1);  // delete the unfinished file
-  Tick(state, window);  // the tick goes on with the file and cancels at its end
+  Tick(state, window);                 // the tick goes on with the file and cancels at its end
   EXPECT_EQ(state.Driver.RunState, RunStateValue::Cancel);
   EXPECT_EQ(window.close_requests, 0);
   Tick(state, window);  // the next slice stops the file, and the finish lets the window close
@@ -226,7 +229,8 @@ TEST_F(DriverTest, CloseWhileRunningCancelsAndClosesWhenStopped) {
   EXPECT_EQ(window.dialogs.size(), 1u);
   EXPECT_FALSE(Exists("dst\\src\\big.bin"));
   EXPECT_TRUE(Exists("src\\big.bin"));
-  EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp) << "a cancelled run never reads as a success";
+  EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp)
+      << "a cancelled run never reads as a success";
 }
 
 TEST_F(DriverTest, AFaultInATickIsLoggedOnceAndTheStageTriedAgain) {
@@ -257,7 +261,8 @@ TEST_F(DriverTest, TheStartRefusesWhatCannotRunAndChangesNothing) {
     std::string message;
   } cases[] = {
       {"no source", [](OperationOptions& o) { o.SourceFolder.clear(); }, "Выберите исходную папку:"_cp},
-      {"no destination", [](OperationOptions& o) { o.DestinationFolder.clear(); }, "Выберите конечную папку:"_cp},
+      {"no destination", [](OperationOptions& o) { o.DestinationFolder.clear(); },
+       "Выберите конечную папку:"_cp},
       {"missing source", [&](OperationOptions& o) { o.SourceFolder = temp.Child("missing"); },
        "Неверно указана исходная папка: "_cp + temp.Child("missing")},
       {"a drive path", [](OperationOptions& o) { o.DestinationFolder = "D:\\Архив"_cp; },
@@ -290,9 +295,8 @@ TEST_F(DriverTest, TheStartRefusesWhatCannotRunAndChangesNothing) {
 TEST_F(DriverTest, AJobFileAsksItsQuestionsAndMayGoStraightToTheReview) {
   temp.WriteFile("src\\a.txt", "a");
   temp.WriteFile("src\\b.txt", "b");
-  SaveTextFile({"<Вопрос формулировка=\"Откуда\" ответ=\"nowhere\">"_cp,
-                SourceLine("<Откуда>"_cp), DestinationLine(temp.Child("dst")),
-                FileLine("\\a.txt", "1 байт"_cpv, "")},
+  SaveTextFile({"<Вопрос формулировка=\"Откуда\" ответ=\"nowhere\">"_cp, SourceLine("<Откуда>"_cp),
+                DestinationLine(temp.Child("dst")), FileLine("\\a.txt", "1 байт"_cpv, "")},
                temp.Child("job.txt"));
   window.options.SaveResults = true;
   window.value_answers.push_back(temp.Child("src"));

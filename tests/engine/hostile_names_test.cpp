@@ -45,11 +45,14 @@ class HostileTree {
   void WriteRaw(const std::string& os_relative, std::string_view bytes) const {
     std::ofstream(Os(os_relative), std::ios::binary) << bytes;
   }
-  std::filesystem::path Os(const std::string& os_relative) const { return temp.OsChild("tree") / os_relative; }
+  std::filesystem::path Os(const std::string& os_relative) const {
+    return temp.OsChild("tree") / os_relative;
+  }
   std::string Tree() const { return temp.Child("tree"); }
 
   bool OutsideIntact() const {
-    return std::filesystem::exists(temp.OsChild("outside.txt")) && temp.ReadFile("outside.txt") == kOutsideText;
+    return std::filesystem::exists(temp.OsChild("outside.txt")) &&
+           temp.ReadFile("outside.txt") == kOutsideText;
   }
 
   LineList Scan() {
@@ -79,7 +82,8 @@ testing::AssertionResult FinishesQuickly(const std::function<bool()>& calls) {
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFSIGNALED(status)) return testing::AssertionFailure() << "a call did not return";
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return testing::AssertionFailure() << "a call succeeded";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return testing::AssertionFailure() << "a call succeeded";
   return testing::AssertionSuccess();
 }
 
@@ -97,16 +101,26 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
          std::filesystem::create_directory(t.Os("\xC0\xAE\xC0\xAE"));
          t.WriteRaw("\xC0\xAE\xC0\xAE/inner.txt", "x");
        },
-       {FolderLine("")}, "", ""},
+       {FolderLine("")},
+       "",
+       ""},
       {"overlong '/' in a file name",
        [](HostileTree& t) {
          std::filesystem::create_directory(t.Os("a"));
          t.WriteRaw("a/b", "real");
-         t.WriteRaw("a\xC0\xAF" "b", "hostile");
+         t.WriteRaw(
+             "a\xC0\xAF"
+             "b",
+             "hostile");
        },
-       {FileLine("\\a\x98\x98" "b", "7 байт"_cpv, ""), FileLine("\\a\\b", "4 байта"_cpv, ""), FolderLine(""),
-        FolderLine("\\a")},
-       "\\a\x98\x98" "b", "a\xC0\xAF" "b"},
+       {FileLine("\\a\x98\x98"
+                 "b",
+                 "7 байт"_cpv, ""),
+        FileLine("\\a\\b", "4 байта"_cpv, ""), FolderLine(""), FolderLine("\\a")},
+       "\\a\x98\x98"
+       "b",
+       "a\xC0\xAF"
+       "b"},
       {"quotes that would end the path and forge a verdict",
        [](HostileTree& t) { t.WriteRaw("x\" инфо=\"+", "q"); },
        {FileLine(Cp1251FromUtf8("\\x\x98 инфо=\x98+"), "1 байт"_cpv, ""), FolderLine("")},
@@ -117,29 +131,36 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
          std::filesystem::create_directory(t.Os("<Исходная_папка x"));
          t.WriteRaw("<Исходная_папка x/f.txt", "1");
        },
-       {FolderLine("")}, "", ""},
+       {FolderLine("")},
+       "",
+       ""},
       {"a backslash that would alias another path",
        [](HostileTree& t) {
          std::filesystem::create_directory(t.Os("back"));
          t.WriteRaw("back/slash", "real");
          t.WriteRaw("back\\slash", "b");
        },
-       {FileLine("\\back\x98slash", "1 байт"_cpv, ""), FileLine("\\back\\slash", "4 байта"_cpv, ""), FolderLine(""),
-        FolderLine("\\back")},
-       "\\back\x98slash", "back\\slash"},
+       {FileLine("\\back\x98slash", "1 байт"_cpv, ""), FileLine("\\back\\slash", "4 байта"_cpv, ""),
+        FolderLine(""), FolderLine("\\back")},
+       "\\back\x98slash",
+       "back\\slash"},
       {"line breaks in a name",
        [](HostileTree& t) {
          t.WriteRaw("cr\rname", "1");
          t.WriteRaw("lf\nname", "1");
        },
-       {FileLine("\\cr\x98name", "1 байт"_cpv, ""), FileLine("\\lf\x98name", "1 байт"_cpv, ""), FolderLine("")},
-       "\\lf\x98name", "lf\nname"},
+       {FileLine("\\cr\x98name", "1 байт"_cpv, ""), FileLine("\\lf\x98name", "1 байт"_cpv, ""),
+        FolderLine("")},
+       "\\lf\x98name",
+       "lf\nname"},
       {"symbolic links to outside",
        [](HostileTree& t) {
          std::filesystem::create_symlink("../outside.txt", t.Os("link.txt"));
          std::filesystem::create_directory_symlink("..", t.Os("up"));
        },
-       {FolderLine("")}, "", ""},
+       {FolderLine("")},
+       "",
+       ""},
   };
   for (const auto& c : cases) {
     HostileTree tree;

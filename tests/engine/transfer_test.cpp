@@ -76,7 +76,8 @@ TEST(Transfer, OutcomesOfASingleCopy) {
     }
     fresh.temp.WriteFile("elsewhere.txt", "elsewhere");
     if (c.target_is_link) {
-      std::filesystem::create_symlink(fresh.temp.OsChild("elsewhere.txt"), fresh.temp.OsChild("dst\\src\\a.txt"));
+      std::filesystem::create_symlink(fresh.temp.OsChild("elsewhere.txt"),
+                                      fresh.temp.OsChild("dst\\src\\a.txt"));
     }
     fresh.window.options.ReplaceExisting = c.replace;
     if (c.source_missing) {
@@ -167,7 +168,8 @@ TEST_F(TransferTest, CancelInTheMiddleOfAFileAsksAboutThePartialTarget) {
     EXPECT_EQ(state.Driver.RunState, RunStateValue::Stop);
     EXPECT_EQ(state.Driver.Stage, 10);
     ASSERT_FALSE(window.dialogs.empty());
-    EXPECT_EQ(window.dialogs.back().text, "Удалить необработанный файл: "_cp + temp.Child("dst\\src") + name + "?");
+    EXPECT_EQ(window.dialogs.back().text,
+              "Удалить необработанный файл: "_cp + temp.Child("dst\\src") + name + "?");
     EXPECT_TRUE(window.timer_running);
     EXPECT_EQ(Info(), "") << "a stopped file keeps its verdict";
     EXPECT_EQ(state.Counters.FilesDone, 0);
@@ -231,14 +233,10 @@ TEST(PathBelowFolder, AcceptsOnlyWhatLiesBelow) {
     std::string_view path, folder;
     std::optional<std::string> below;
   } cases[] = {
-      {"/d/src\\a\\b.txt", "/d/src", "a\\b.txt"},
-      {"/d/src/a", "/d/src", "a"},
-      {"/d/src2\\a", "/d/src", std::nullopt},
-      {"/d/src", "/d/src", std::nullopt},
-      {"/d/src\\..\\x", "/d/src", std::nullopt},
-      {"/d/src\\a\\..", "/d/src", std::nullopt},
-      {"/d/src\\a..b\\.x", "/d/src", "a..b\\.x"},
-      {"\\x", "", std::nullopt},
+      {"/d/src\\a\\b.txt", "/d/src", "a\\b.txt"}, {"/d/src/a", "/d/src", "a"},
+      {"/d/src2\\a", "/d/src", std::nullopt},     {"/d/src", "/d/src", std::nullopt},
+      {"/d/src\\..\\x", "/d/src", std::nullopt},  {"/d/src\\a\\..", "/d/src", std::nullopt},
+      {"/d/src\\a..b\\.x", "/d/src", "a..b\\.x"}, {"\\x", "", std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PathBelowFolder(c.path, c.folder), c.below) << c.path;

@@ -127,11 +127,12 @@ TEST_F(CliFaultTest, AMovedFileWhoseSourceCannotBeDeletedIsDoneAndReported) {
 TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
   Write("src/grown.bin", source + "tail");
   Write("src/shrunk.bin", source.substr(0, 1000));
-  WriteJob("job.txt", {"<Исходная_папка путь=\"" + Path("src").string() + "\">",
-                       "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
-                       "<Файл путь=\"\\vanished.bin\" размер=\"10 байт\" инфо=\"\">",
-                       "<Файл путь=\"\\grown.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">",
-                       "<Файл путь=\"\\shrunk.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">"});
+  WriteJob("job.txt",
+           {"<Исходная_папка путь=\"" + Path("src").string() + "\">",
+            "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
+            "<Файл путь=\"\\vanished.bin\" размер=\"10 байт\" инфо=\"\">",
+            "<Файл путь=\"\\grown.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">",
+            "<Файл путь=\"\\shrunk.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">"});
   const ProgramResult result = RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:"));
@@ -142,8 +143,8 @@ TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
   EXPECT_EQ(Verdict("\\shrunk.bin"), "-");
 
   // Bridged, the shrunk file is padded up to the size it was listed with, and no further.
-  const ProgramResult bridged =
-      RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--bridge", "65536", "--replace"});
+  const ProgramResult bridged = RunCli(
+      {"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--bridge", "65536", "--replace"});
   EXPECT_EQ(Verdict("\\shrunk.bin"), "+");
   EXPECT_TRUE(Holds("dst/src/shrunk.bin", source.substr(0, 1000) + std::string(kSize - 1000, '\0')));
   EXPECT_EQ(Read("src/shrunk.bin"), source.substr(0, 1000));
@@ -174,10 +175,12 @@ TEST_F(CliFaultTest, AJobFileCannotReachOutsideItsFolders) {
   fs::remove(Path("outside/empty/.keep"));
   fs::create_directory_symlink(Path("outside"), Path("src/link"));
   const std::string src = Path("src").string();
-  WriteJob("job.txt", {"<Исходная_папка путь=\"" + src + "\">", "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
-                       "<Папка путь=\"\\..\\outside\\empty\">", "<Файл путь=\"\\..\\outside\\secret.txt\" размер=\"6 байт\" инфо=\"\">",
-                       "<Файл путь=\"" + Path("outside/secret.txt").string() + "\" размер=\"6 байт\" инфо=\"\">",
-                       "<Файл путь=\"\\link\\secret.txt\" размер=\"6 байт\" инфо=\"\">"});
+  WriteJob("job.txt",
+           {"<Исходная_папка путь=\"" + src + "\">", "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
+            "<Папка путь=\"\\..\\outside\\empty\">",
+            "<Файл путь=\"\\..\\outside\\secret.txt\" размер=\"6 байт\" инфо=\"\">",
+            "<Файл путь=\"" + Path("outside/secret.txt").string() + "\" размер=\"6 байт\" инфо=\"\">",
+            "<Файл путь=\"\\link\\secret.txt\" размер=\"6 байт\" инфо=\"\">"});
   for (const char* mode : {"--copy", "--move", "--delete"}) {
     const ProgramResult result = RunCli({"--job", "job.txt", "--no-rescan", mode});
     EXPECT_EQ(result.status, 1) << mode;
@@ -237,9 +240,12 @@ TEST_F(CliFaultTest, AnUnreadableFolderIsSkippedAndStaysWhole) {
   fs::permissions(Path("program"), fs::perms::all, fs::perm_options::add);
   fs::permissions(Path("src/blocked"), fs::perms::none);
   const auto as_nobody = [&](std::vector<std::string> options) {
-    std::vector<std::string> arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", COPIER_CLI_PATH,
-                                          "--program-folder", Path("program").string(), "--source", "src",
-                                          "--dest", "dst", "--results", "results.txt"};
+    std::vector<std::string> arguments = {"--reuid=65534",    "--regid=65534",
+                                          "--clear-groups",   COPIER_CLI_PATH,
+                                          "--program-folder", Path("program").string(),
+                                          "--source",         "src",
+                                          "--dest",           "dst",
+                                          "--results",        "results.txt"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return test::RunProgram("/usr/bin/setpriv", arguments, root);
   };
@@ -258,20 +264,23 @@ TEST_F(CliFaultTest, AnUnreadableFolderIsSkippedAndStaysWhole) {
 
 TEST_F(CliFaultTest, AJobFileOfAMillionLinesRunsSavesAndReopensInLittleMemory) {
   std::vector<std::string> lines = {"<Исходная_папка путь=\"" + Path("src").string() + "\">",
-                                    "<Конечная_папка путь=\"" + Path("dst").string() + "\">", "<Папка путь=\"\">"};
+                                    "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
+                                    "<Папка путь=\"\">"};
   lines.push_back("<Файл путь=\"\\other.txt\" размер=\"5 байт\" инфо=\"\">");
   for (int i = 0; i < 1000000; ++i)
     lines.push_back("<Файл путь=\"\\файл" + std::to_string(i) + ".txt\" размер=\"100 байт\" инфо=\"+\">");
   WriteJob("job.txt", lines);
-  const auto size_kib = static_cast<long>(fs::file_size(Path("job.txt")) / 1024);
-  const ProgramResult run = RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--quiet"});
+  const ProgramResult run =
+      RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--quiet"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Read("dst/src/other.txt"), "other");
   EXPECT_EQ(Verdict("\\other.txt"), "+");
-  const ProgramResult reopened = RunCli({"--job", "results.txt", "--no-rescan", "--results", "again.txt", "--quiet"});
+  const ProgramResult reopened =
+      RunCli({"--job", "results.txt", "--no-rescan", "--results", "again.txt", "--quiet"});
   EXPECT_EQ(reopened.status, 0) << reopened.err;
   EXPECT_TRUE(Read("again.txt") == Read("results.txt"));
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's own bookkeeping would be measured too
+  const auto size_kib = static_cast<long>(fs::file_size(Path("job.txt")) / 1024);
   EXPECT_LE(run.max_resident_kib, 4 * size_kib) << "a file of " << size_kib << " KiB";
   EXPECT_LE(reopened.max_resident_kib, 4 * size_kib);
 #endif

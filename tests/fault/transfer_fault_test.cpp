@@ -26,8 +26,12 @@ constexpr std::int64_t kBadStart = 300000;
 constexpr std::int64_t kBadEnd = kBadStart + 65536;
 
 // The user's answer in the read-error window: bridge `skip` bytes per error, ask again only after 16.
-ReadErrorPolicy Bridge(std::int64_t skip) { return {true, skip, 16, false}; }
-ReadErrorPolicy Cancel() { return {false, 1, 1, true}; }
+ReadErrorPolicy Bridge(std::int64_t skip) {
+  return {true, skip, 16, false};
+}
+ReadErrorPolicy Cancel() {
+  return {false, 1, 1, true};
+}
 
 class TransferFaultTest : public testing::Test, public OneBlock {
  protected:
@@ -38,7 +42,9 @@ class TransferFaultTest : public testing::Test, public OneBlock {
       result = Step(TransferMode::Continue);
     return result;
   }
-  std::filesystem::path Source(std::string_view name) const { return temp.OsChild("src\\" + std::string(name)); }
+  std::filesystem::path Source(std::string_view name) const {
+    return temp.OsChild("src\\" + std::string(name));
+  }
   std::filesystem::path Target(std::string_view name) const {
     return temp.OsChild("dst\\src\\" + std::string(name));
   }
@@ -51,7 +57,8 @@ TEST_F(TransferFaultTest, BridgedRegionBecomesZerosAndTheCopyKeepsTheSourceSize)
   const FaultInjection faults(Faults({Source("damaged.bin")}).ReadEio(kBadStart, kBadEnd));
   EXPECT_EQ(RunFile(), TransferResult::LineDone);
   EXPECT_EQ(Info(), "+");
-  EXPECT_EQ(window.read_error_paths, std::vector<std::string>{temp.Child("src\\damaged.bin")}) << "asked once";
+  EXPECT_EQ(window.read_error_paths, std::vector<std::string>{temp.Child("src\\damaged.bin")})
+      << "asked once";
   const std::string copy = temp.ReadFile("dst\\src\\damaged.bin");
   ASSERT_EQ(copy.size(), bytes.size());
   EXPECT_EQ(copy.substr(0, kBadStart), bytes.substr(0, kBadStart));

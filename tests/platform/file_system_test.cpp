@@ -239,3 +239,30 @@ TEST(File, KernelCopyMovesBytesAndBothPositions) {
 
 }  // namespace
 }  // namespace copier
+
+namespace copier {
+namespace {
+
+TEST(PathBelow, AKeptFolderServesTheNextFileUntilItIsRemoved) {
+  TempFolder temp;
+  temp.MakeFolder("tree\\a\\b");
+  temp.WriteFile("tree\\a\\b\\x.txt", "x");
+  temp.WriteFile("tree\\a\\b\\y.txt", "y");
+  const std::string tree = temp.Child("tree");
+  FolderCache cache;
+  EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\x.txt", &cache}).IsOpen());
+  EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\y.txt", &cache}).IsOpen());
+  EXPECT_FALSE(File::OpenForReading(PathBelow{tree, "\\a\\b\\z.txt", &cache}).IsOpen());
+
+  // The kept folder is gone and another stands in its place: the next file is looked up there.
+  std::filesystem::remove_all(temp.OsChild("tree\\a\\b"));
+  temp.MakeFolder("tree\\a\\b");
+  temp.WriteFile("tree\\a\\b\\z.txt", "z");
+  EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\z.txt", &cache}).IsOpen());
+  File created = File::CreateExclusive(PathBelow{tree, "\\a\\new.txt", &cache});
+  EXPECT_TRUE(created.IsOpen());
+  EXPECT_TRUE(std::filesystem::exists(temp.OsChild("tree\\a\\new.txt")));
+}
+
+}  // namespace
+}  // namespace copier

@@ -11,9 +11,9 @@
 namespace copier::test {
 
 struct ProgramResult {
-  int status = -1;  // the exit status, or -1 when a signal ended the program
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int status = -1;            // the exit status, or -1 when a signal ended the program
+  std::string out;            // standard output
+  std::string err;            // standard error
   long max_resident_kib = 0;  // the most memory the program held at once
 };
 

@@ -1,16 +1,22 @@
-// Shows one of the small windows with the texts the program gives it, for scripts/screenshots.sh:
-//   copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author
+// Shows one of the windows with the texts the program gives it, for scripts/screenshots.sh:
+//   copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author|review|review-save
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListView>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/paths.h"
+#include "engine/engine_state.h"
 #include "engine/window_ops.h"
+#include "job/job_list.h"
 #include "platform/cp1251.h"
+#include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/author_window.h"
 #include "ui/browse_dialog.h"
@@ -73,6 +79,42 @@ int ShowBrowse(QApplication&) {
   return 0;
 }
 
+// A job of two blocks as the scan and the classification leave it, with files in all three lists and
+// more than the lists show at once.
+LineList ReviewJob() {
+  const std::string out_of_range = "размер файла вне диапазона от 0 до 2000 Мбайт"_cp;
+  LineList job = {SourceLine("C:\\Документы\\Фотографии"_cpv), DestinationLine("D:\\Архив\\Фото"_cpv),
+                  FolderLine(""), FolderLine("\\Отпуск 2024"_cpv)};
+  for (int photo = 1; photo <= 24; ++photo) {
+    const std::string name = "\\Отпуск 2024\\IMG_"_cp + std::to_string(4000 + photo) + ".JPG";
+    job.push_back(FileLine(name, SizeText(2500000 + photo * 7919), photo % 5 == 0 ? "+" : ""));
+  }
+  job.push_back(FileLine("\\Опись фотографий.doc"_cpv, SizeText(48640), kVerdictPriority));
+  job.push_back(FileLine("\\Отпуск 2024\\~$временный.tmp"_cpv, SizeText(162), kVerdictForbidden));
+  job.push_back(FileLine("\\Видео с отпуска, полная версия.iso"_cpv, SizeText(4700000000), out_of_range));
+  job.push_back(SourceLine("C:\\Проекты\\Отчёт за квартал"_cpv));
+  job.push_back(DestinationLine("D:\\Архив\\Отчёты"_cpv));
+  job.push_back(FolderLine(""));
+  job.push_back(FileLine("\\Отчёт за квартал.doc"_cpv, SizeText(1022), kVerdictPriority));
+  job.push_back(FileLine("\\Таблица расходов.xls"_cpv, SizeText(73216), ""));
+  job.push_back(FileLine("\\Черновик.bak"_cpv, SizeText(70144), kVerdictForbidden));
+  return job;
+}
+
+// The review window with the item of a long path selected, so that pointing at the main list shows it.
+int ShowReview(QApplication&, bool save) {
+  EngineState state;
+  state.JobList = ReviewJob();
+  state.Driver.ResultsFilePath = ProgramFolder() + "\\2024 06 11 - 10 00 00.txt"_cp;
+  TForm2 window(state);
+  QTimer::singleShot(0, &window, [&window, save] {
+    window.ListBox2->setCurrentIndex(window.ListBox2->model()->index(4, 0));
+    if (save) window.Button9Click();
+  });
+  window.ShowReview();
+  return 0;
+}
+
 int ShowPictures(QApplication& application) {
   const TNewForm store;
   QWidget window;
@@ -100,10 +142,16 @@ const struct {
   std::string_view name;
   int (*show)(QApplication&);
 } kWindows[] = {
-    {"message", ShowMessage},     {"message-long", ShowLongMessage},
-    {"input", ShowInput},         {"notice", ShowNotices},
-    {"readerror", ShowReadError}, {"browse", ShowBrowse},
-    {"pictures", ShowPictures},   {"author", ShowAuthor},
+    {"message", ShowMessage},
+    {"message-long", ShowLongMessage},
+    {"input", ShowInput},
+    {"notice", ShowNotices},
+    {"readerror", ShowReadError},
+    {"browse", ShowBrowse},
+    {"pictures", ShowPictures},
+    {"author", ShowAuthor},
+    {"review", [](QApplication& application) { return ShowReview(application, false); }},
+    {"review-save", [](QApplication& application) { return ShowReview(application, true); }},
 };
 
 int main(int argc, char** argv) {
@@ -112,7 +160,9 @@ int main(int argc, char** argv) {
   for (const auto& window : kWindows) {
     if (window.name == name) return window.show(application);
   }
-  std::fputs("usage: copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author\n",
-             stderr);
+  std::fputs(
+      "usage: copier-ui-demo "
+      "message|message-long|input|notice|readerror|browse|pictures|author|review|review-save\n",
+      stderr);
   return 64;
 }

@@ -1,0 +1,93 @@
+// A whole copy through the driver's tick on real folders, with the review window shown offscreen in the
+// middle of it and the scripted window standing in for the rest of the program.
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "common/fault_log.h"
+#include "engine/driver.h"
+#include "engine/start.h"
+#include "job/tag_line.h"
+#include "modal_driver.h"
+#include "platform/cp1251.h"
+#include "platform/system.h"
+#include "support/scripted_window.h"
+#include "support/temp_folder.h"
+#include "ui/Unit2.h"
+
+namespace copier::ui {
+namespace {
+
+using test::TempFolder;
+using test::WhenModalShown;
+
+// Every window operation is scripted except the review, which the real window provides.
+class ReviewedWindow : public test::ScriptedWindow {
+ public:
+  explicit ReviewedWindow(TForm2& form) : form_(form) {}
+
+  void ShowReview() override {
+    ++review_count;
+    EXPECT_FALSE(timer_running) << "the review window must be shown with the timer stopped";
+    form_.ShowReview();
+  }
+  bool ExecuteMainList() override { return form_.ExecuteMainList(); }
+
+ private:
+  TForm2& form_;
+};
+
+TEST(ReviewEndToEnd, AFileMovedToTheForbiddenListIsNotCopiedAndEveryOtherFileIs) {
+  TempFolder temp;
+  temp.MakeFolder("program");
+  SetProgramFolder(temp.Child("program"));
+  temp.MakeFolder("src");
+  temp.MakeFolder("src\\sub");
+  temp.WriteFile("src\\a.txt", "aaa");
+  temp.WriteFile("src\\Отчёт.doc"_cpv, "отчёт"_cpv);
+  temp.WriteFile("src\\sub\\left out.txt", "no");
+  temp.WriteFile("src\\sub\\kept.txt", "kept");
+
+  EngineState state;
+  state.ProgramErrorLogPath = ProgramErrorLogPath();
+  TForm2 form(state);
+  ReviewedWindow window(form);
+  window.options.SourceFolder = temp.Child("src");
+  window.options.DestinationFolder = temp.Child("dst");
+
+  int main_items_shown = 0;
+  WhenModalShown([&](QWidget& shown) {
+    EXPECT_EQ(&shown, &form);
+    const LineList& main = form.Lists().Main;
+    main_items_shown = static_cast<int>(main.size());
+    for (std::size_t row = 0; row < main.size(); ++row) {
+      if (!main[row].starts_with("\\sub\\left out.txt: ")) continue;
+      const QModelIndex item = form.ListBox2->model()->index(static_cast<int>(row), 0);
+      QTest::mouseClick(form.ListBox2->viewport(), Qt::LeftButton, {},
+                        form.ListBox2->visualRect(item).center());
+      form.Button7->click();
+    }
+    form.Button10->click();
+  });
+  ASSERT_TRUE(StartOperation(state, window));
+  for (int tick = 0; tick < 1000 && state.Driver.RunState != RunStateValue::Stop; ++tick)
+    Tick(state, window);
+  SetProgramFolder("");
+
+  ASSERT_EQ(state.Driver.RunState, RunStateValue::Stop);
+  EXPECT_EQ(window.review_count, 1);
+  EXPECT_EQ(main_items_shown, 6) << "two headers and four files";
+  EXPECT_FALSE(std::filesystem::exists(temp.OsChild("dst\\src\\sub\\left out.txt")));
+  EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "aaa");
+  EXPECT_EQ(temp.ReadFile("dst\\src\\Отчёт.doc"_cpv), "отчёт"_cpv);
+  EXPECT_EQ(temp.ReadFile("dst\\src\\sub\\kept.txt"), "kept");
+  EXPECT_EQ(temp.ReadFile("src\\sub\\left out.txt"), "no");
+  EXPECT_EQ(window.log_panel.back(), "Операция завершена успешно!"_cp);
+  EXPECT_EQ(state.Counters.FilesSkipped, 1);
+}
+
+}  // namespace
+}  // namespace copier::ui
