@@ -25,6 +25,7 @@
 #include "platform/cp1251.h"
 #include "platform/system.h"
 #include "support/temp_folder.h"
+#include "ui/Unit2.h"
 #include "ui/progress_strip.h"
 #include "ui/qt_text.h"
 #include "ui/up_down.h"
@@ -89,12 +90,24 @@ class MainWindowTest : public testing::Test {
     return lines;
   }
 
-  // Presses "Выполнить" in the review window when it opens, then ticks until the operation has ended.
-  static void RunToTheEnd(TForm1& window) {
-    WhenModalShown([](QWidget& review) { ClickButton(review, QStringLiteral("Button10")); });
+  // Presses "Выполнить" in the review window when it opens.
+  static void ExecuteWhenReviewShown(TForm1& window) {
+    WhenModalShown([&window](QWidget& shown) {
+      EXPECT_EQ(&shown, window.Form2) << "another window opened before the review";
+      window.Form2->Button10->click();
+    });
+  }
+
+  static void TickToTheEnd(TForm1& window) {
     for (int tick = 0; tick < 100000 && window.State().Driver.RunState != RunStateValue::Stop; ++tick)
       window.Timer1Timer();
     ASSERT_EQ(window.State().Driver.RunState, RunStateValue::Stop);
+  }
+
+  // Presses "Выполнить" in the review window when it opens, then ticks until the operation has ended.
+  static void RunToTheEnd(TForm1& window) {
+    ExecuteWhenReviewShown(window);
+    TickToTheEnd(window);
   }
 
   TempFolder temp;
@@ -452,7 +465,7 @@ TEST_F(CopyThroughTheWindow, AChangedUpdateIntervalLengthensOrShortensTheNextSli
   window->Memo2->setPlainText(QStringLiteral("*.bin"));
   window->Edit3->setText(QStringLiteral("1024"));
   window->Button3->click();
-  WhenModalShown([](QWidget& review) { ClickButton(review, QStringLiteral("Button10")); });
+  ExecuteWhenReviewShown(*window);
   window->Timer1Timer();  // the scan, the review and the first slice
   ASSERT_TRUE(window->State().Transfer.SourceHandle.IsOpen());
 
@@ -466,8 +479,11 @@ TEST_F(CopyThroughTheWindow, AChangedUpdateIntervalLengthensOrShortensTheNextSli
     window->Edit4->setText(QString::number(interval));
     EXPECT_NEAR(chunks_in_next_tick(), interval, 2);
   }
+  // The cancel offers to delete the part written of the open file.
+  WhenModalShown([](QWidget& question) { ClickButton(question, QStringLiteral("Button1")); });
   window->Button5->click();
-  RunToTheEnd(*window);
+  TickToTheEnd(*window);
+  EXPECT_FALSE(std::filesystem::exists(temp.OsChild("Архив\\Фото\\большой.bin"_cpv)));
 }
 
 TEST_F(MainWindowTest, OpenOffersJobFilesFromTheProgramFolderAndACancelChangesNothing) {
