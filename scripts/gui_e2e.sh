@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs copier as a user does, on a real X server (Xvfb with a window manager): types the two folders and a
-# small chunk size, presses "Выполнить" in the main window and "Выполнить" in the review window, waits for
-# the results file, reads the window's log through the clipboard until it ends with "Операция завершена
+# small chunk size, presses "Выполнить" in the main window and "Выполнить" in the review window, reads the
+# window's log through the clipboard until the operation's closing line, which must be "Операция завершена
 # успешно!", compares the copied tree with the source, and closes the program with "Отмена". Pictures of
-# the main window before, during and after the copy go into a folder, to be looked at.
+# the main window before, during and after the copy, and of the review window, go into a folder, to be
+# looked at.
 #   bash scripts/gui_e2e.sh [folder]      (default: build/gui-e2e)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -92,24 +93,33 @@ other_window() {
 }
 wait_for 30 other_window || fail "the review window did not open"
 xdotool windowactivate --sync "$review"
+sleep 0.5
+xwd -id "$review" -frame -silent | convert xwd:- "$out/review.png"
 xdotool key Return  # its default button, "Выполнить"
 
+# The log as the window shows it, copied out of the log panel; and its last line.
+read_log() {
+  click 560 140  # Memo1
+  xdotool key ctrl+a ctrl+c
+  sleep 0.2
+  log=$(xclip -o -selection clipboard 2>/dev/null || true)
+  last_line=$(printf '%s\n' "$log" | grep -v '^$' | tail -n 1)
+}
 results_file() { compgen -G "$program/*.txt" >/dev/null; }
 sleep 0.8
 shoot during
 results_file && fail "the copy ended before the picture during the copy was taken"
-wait_for 120 results_file || fail "no results file after two minutes"
-sleep 0.5
-shoot after
-
-# The log as the window shows it.
-click 560 140  # Memo1
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-log=$(xclip -o -selection clipboard)
+deadline=$((SECONDS + 120))
+read_log
+until [[ $last_line == 'Операция завершена'* ]]; do
+  ((SECONDS < deadline)) || fail "no closing line in the window's log after two minutes"
+  sleep 0.5
+  read_log
+done
 printf '%s\n' "$log" >"$out/log.txt"
-[[ $(printf '%s\n' "$log" | grep -v '^$' | tail -n 1) == 'Операция завершена успешно!' ]] ||
-  fail "the log does not end with the success line (see $out/log.txt)"
+[[ $last_line == 'Операция завершена успешно!' ]] || fail "the operation ended with: $last_line (see $out/log.txt)"
+click 560 140  # the selection goes; the panel stays at the log's end
+shoot after
 
 diff -r "$source_tree" "$work/Архив/Фото" || fail "the copied tree differs from the source"
 files=$(find "$source_tree" -type f | wc -l)

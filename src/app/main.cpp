@@ -2,11 +2,9 @@
 // read-error windows, and runs until the main window closes.
 #include <QApplication>
 #include <cstdio>
-#include <string>
+#include <string_view>
 
 #include "common/fault_log.h"
-#include "common/paths.h"
-#include "platform/cp1251.h"
 #include "platform/system.h"
 #include "ui/Unit1.h"
 #include "ui/author_window.h"
@@ -17,8 +15,9 @@ namespace {
 constexpr int kBadUsage = 64;
 constexpr int kToolTipHidePause = 1000000;
 
-int BadUsage(const char* error) {
-  std::fprintf(stderr, "copier: %s\nusage: copier [--program-folder DIR]\n", error);
+int BadUsage(std::string_view error) {
+  std::fprintf(stderr, "copier: %.*s\nusage: copier [--program-folder DIR]\n", static_cast<int>(error.size()),
+               error.data());
   return kBadUsage;
 }
 
@@ -27,9 +26,8 @@ int BadUsage(const char* error) {
 int main(int argc, char** argv) {
   using namespace copier;
   // The settings, the fault log and the results files go to the program's folder, or to the one named.
-  if (!ApplyProgramFolderOption(argc, argv)) return BadUsage("параметру --program-folder нужно значение");
-  if (ProgramFolder().find(kUnspellable) != std::string::npos) {
-    return BadUsage("папка программы содержит символы вне кодовой страницы Windows-1251");
+  if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
+    return BadUsage(error);
   }
   StartCommonUtilities();
   QApplication application(argc, argv);
