@@ -531,8 +531,12 @@ void TForm1::SetDigitSpinnerPosition(std::int64_t position) {
   UpDown1->SetPosition(static_cast<int>(std::clamp<std::int64_t>(position, kLeastDigits, kMostDigits)));
 }
 
+bool TForm1::FormClose() {
+  return RequestClose(state_);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-  event->setAccepted(RequestClose(state_));
+  event->setAccepted(FormClose());
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

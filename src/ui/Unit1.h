@@ -39,6 +39,9 @@ class TForm1 : public QWidget, public WindowOperations, public SettingsControls 
 
   // Event handlers.
   void FormCreate();
+  // The close box, the system menu and the cancel button while idle: whether the window may close now,
+  // which the driver decides.
+  bool FormClose();
   void Timer1Timer();
   void Button1Click();
   void Button2Click();
@@ -150,7 +153,6 @@ class TForm1 : public QWidget, public WindowOperations, public SettingsControls 
   TForm3* Form3 = nullptr;
 
  protected:
-  // FormClose: the window closes only when the driver agrees.
   void closeEvent(QCloseEvent* event) override;
   // Enter presses the default button, "Выполнить".
   void keyPressEvent(QKeyEvent* event) override;
