@@ -1,6 +1,7 @@
 // The transfer step against cp on the same files in the same run: 4 files of 256 MiB, and 20,000 files of
 // 4 KiB in 200 folders. Each side runs several times, alternating, into a fresh target; the medians and
-// their ratio are printed. The data goes below BENCH_DIR (default: the system's temporary folder).
+// their ratios are printed, for the wall time and, as the machine may be shared, for the processor time. The data goes below BENCH_DIR (default: the system's temporary folder).
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,25 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kRuns = 5;
+
+struct Timing {
+  double wall = 0;
+  double processor = 0;  // user and system
+};
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+double ProcessorSeconds(const rusage& usage) {
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double OwnProcessorSeconds() {
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return ProcessorSeconds(usage);
+}
 
 struct Tree {
   fs::path root;
@@ -60,7 +80,7 @@ Tree MakeTree(const fs::path& root, int folders, int files_per_folder, std::size
 }
 
 // Every file of the tree through the transfer step, slice after slice, as the driver's ticks do.
-double TimeTransfer(const Tree& tree, const fs::path& target) {
+Timing TimeTransfer(const Tree& tree, const fs::path& target) {
   EngineState state;
   test::ScriptedWindow window;
   state.Driver.RunState = RunStateValue::Process;
@@ -72,6 +92,7 @@ double TimeTransfer(const Tree& tree, const fs::path& target) {
     state.JobList.push_back(FileLine(tree.files[i], SizeText(tree.sizes[i]), ""));
     state.LineSizes.push_back(tree.sizes[i]);
   }
+  const double processor_start = OwnProcessorSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < tree.files.size(); ++i) {
     state.Driver.CurrentLineIndex = static_cast<LineIndex>(i);
@@ -84,15 +105,16 @@ double TimeTransfer(const Tree& tree, const fs::path& target) {
     }
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double processor = OwnProcessorSeconds() - processor_start;
   if (state.Counters.FilesDone != static_cast<std::int32_t>(tree.files.size())) {
     std::fprintf(stderr, "the transfer failed %d files\n",
                  static_cast<int>(tree.files.size()) - state.Counters.FilesDone);
     std::exit(1);
   }
-  return elapsed.count();
+  return {elapsed.count(), processor};
 }
 
-double TimeCp(const Tree& tree, const fs::path& target) {
+Timing TimeCp(const Tree& tree, const fs::path& target) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -100,10 +122,11 @@ double TimeCp(const Tree& tree, const fs::path& target) {
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage {};
+  wait4(child, &status, 0, &usage);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
-  return elapsed.count();
+  return {elapsed.count(), ProcessorSeconds(usage)};
 }
 
 double Median(std::vector<double> values) {
@@ -112,18 +135,24 @@ double Median(std::vector<double> values) {
 }
 
 void Compare(const char* name, const Tree& tree, const fs::path& target) {
-  std::vector<double> ours, theirs;
+  std::vector<double> our_wall, their_wall, our_processor, their_processor;
   for (int run = 0; run < kRuns; ++run) {
     fs::remove_all(target);
     sync();
-    ours.push_back(TimeTransfer(tree, target));
+    const Timing ours = TimeTransfer(tree, target);
     fs::remove_all(target);
     sync();
-    theirs.push_back(TimeCp(tree, target));
+    const Timing theirs = TimeCp(tree, target);
+    our_wall.push_back(ours.wall);
+    their_wall.push_back(theirs.wall);
+    our_processor.push_back(ours.processor);
+    their_processor.push_back(theirs.processor);
   }
   fs::remove_all(target);
-  const double a = Median(ours), b = Median(theirs);
-  std::printf("%-32s TransferStep %7.3f s   cp %7.3f s   ratio %.2f\n", name, a, b, a / b);
+  const double a = Median(our_wall), b = Median(their_wall);
+  const double c = Median(our_processor), d = Median(their_processor);
+  std::printf("%-30s wall: TransferStep %6.3f s  cp %6.3f s  ratio %.2f   processor: %6.3f s  %6.3f s  ratio %.2f\n",
+              name, a, b, a / b, c, d, c / d);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "common/strings.h"
 #include "platform/system.h"
@@ -37,12 +38,30 @@ bool InFolderAttributeSets(FileAttributes attributes) {
   return std::ranges::find(kFolderAttributeSets, attributes) != kFolderAttributeSets.end();
 }
 
-bool IsFile(std::string_view path) {
+namespace {
+
+// The path a file check looks at: the name as the system would store it, and none for a wildcard.
+std::optional<std::string> CheckedFilePath(std::string_view path) {
   const std::string name = FileNamePart(path);
-  if (name.empty() || name.find_first_of("*?") != std::string::npos) return false;
+  if (name.empty() || name.find_first_of("*?") != std::string::npos) return std::nullopt;
   const std::string folder = FolderPart(path);
-  const auto attributes = AttributesOf(folder.empty() ? name : folder + "\\" + name);
+  return folder.empty() ? name : folder + "\\" + name;
+}
+
+bool IsFileAttributes(const std::optional<FileAttributes>& attributes) {
   return attributes && InFileAttributeSets(*attributes);
+}
+
+}  // namespace
+
+bool IsFile(std::string_view path) {
+  const auto checked = CheckedFilePath(path);
+  return checked && IsFileAttributes(AttributesOf(*checked));
+}
+
+bool IsFile(PathBelow path) {
+  const auto checked = CheckedFilePath(path.relative);
+  return checked && IsFileAttributes(AttributesOf(PathBelow{path.folder, *checked, path.cache}));
 }
 
 bool IsFolder(std::string_view path) {

@@ -17,6 +17,7 @@ bool InFolderAttributeSets(FileAttributes attributes);
 // Neither test changes the process's current folder: relative paths name files below the program's folder
 // whatever folder is current. A Windows drive path names nothing on this system.
 bool IsFile(std::string_view path);
+bool IsFile(PathBelow path);
 bool IsFolder(std::string_view path);
 // Creates every missing folder on the way; true only when the folder itself was created by this call. A
 // Windows drive path is refused.

@@ -85,19 +85,22 @@ class TransferRun {
     transfer.CurrentTargetPath = BuildTargetPath(state_, options_, relative);
     const auto target = TargetBelowFolder();
     if (!target) return Fail(LogCategory::FilesNotOpened);
-    if (!IsFolder(FolderPart(transfer.CurrentTargetPath))) {
-      // The destination folder may be missing and lies where the user named it; below it no link is
-      // followed.
-      const PathBelow folder{state_.Driver.CurrentDestinationFolder, FolderPart(*target)};
-      if (!CreateFolderPath(folder)) return Fail(LogCategory::FoldersNotCreated);
+    // The destination folder may be missing and lies where the user named it; below it no link is
+    // followed. The folder of the last target is kept open, so the next target of the same folder is
+    // checked without a walk down from the top.
+    const PathBelow target_below{state_.Driver.CurrentDestinationFolder, *target, &transfer.TargetFolders};
+    if (!HoldingFolderExists(target_below)) {
+      const std::string target_folder = FolderPart(*target);
+      if (!CreateFolderPath(PathBelow{state_.Driver.CurrentDestinationFolder, target_folder})) {
+        return Fail(LogCategory::FoldersNotCreated);
+      }
       Log(LogCategory::FoldersCreated);
     }
-    if (!options_.ReplaceExisting && IsFile(transfer.CurrentTargetPath)) return Fail(LogCategory::FilesExist);
+    if (!options_.ReplaceExisting && IsFile(target_below)) return Fail(LogCategory::FilesExist);
     transfer.SourceHandle =
         File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders});
     if (!transfer.SourceHandle.IsOpen()) return Fail(LogCategory::FilesNotOpened);
-    transfer.TargetHandle = File::CreateExclusive(
-        PathBelow{state_.Driver.CurrentDestinationFolder, *target, &transfer.TargetFolders});
+    transfer.TargetHandle = File::CreateExclusive(target_below);
     if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated);
     return true;  // a file just opened is read from its start
   }

@@ -299,6 +299,24 @@ bool CanEnterFolder(std::string_view path) {
          access(os_path->c_str(), X_OK) == 0;
 }
 
+std::optional<FileAttributes> AttributesOf(PathBelow path) {
+  struct stat status {};
+  std::string name;
+  const bool found = InFolderBelow(path, false, [&](int folder, const std::string& last) {
+    name = last;
+    return fstatat(folder, last.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  });
+  if (!found) return std::nullopt;
+  return AttributeWord(status, name);
+}
+
+bool HoldingFolderExists(PathBelow path) {
+  auto parent = OpenParentBelow(path);
+  if (!parent || !parent->kept_before || !WasRemoved(parent->descriptor)) return parent.has_value();
+  path.cache->Forget();
+  return OpenParentBelow(path).has_value();
+}
+
 bool CreateFolder(std::string_view path) {
   const auto os_path = OsPath(path);
   return os_path && mkdir(os_path->c_str(), 0777) == 0;

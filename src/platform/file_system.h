@@ -82,6 +82,11 @@ class FolderCache {
   int descriptor_ = -1;
 };
 
+// The attribute word of the entry at a path below a folder, as `AttributesOf` gives it.
+std::optional<FileAttributes> AttributesOf(PathBelow path);
+// Whether the folder that holds the path's last component exists below the folder.
+bool HoldingFolderExists(PathBelow path);
+
 bool CreateFolder(std::string_view path);
 // Creates every missing folder of `relative` below the folder, which must exist; true only when the last
 // one was created by this call.

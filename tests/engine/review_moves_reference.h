@@ -37,7 +37,7 @@ inline void ReferenceSingleMove(LineList& s, LineList& t, LineIndex i, bool drop
   const LineIndex last = std::ssize(t) - 1;
   const LineIndex a = backward(s[static_cast<std::size_t>(sh)], t, last);
   const LineIndex b = backward(s[static_cast<std::size_t>(dh)], t, last);
-  t.insert(t.begin() + std::max(a, b) + 1, item);
+  t.insert(t.begin() + (std::max(a, b) + 1), item);
   s.erase(s.begin() + i);
 }
 

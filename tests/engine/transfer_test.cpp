@@ -121,6 +121,17 @@ TEST_F(TransferTest, MoveAndDeleteRemoveTheSourceOnlyWhenDone) {
   EXPECT_FALSE(Exists("dst\\src\\gone.txt"));
 }
 
+// Folder names too long to live inside the string object itself, so that a path kept past the life of
+// its text reads freed memory.
+TEST_F(TransferTest, DeepTargetFoldersWithLongNamesAreCreatedWhereTheyBelong) {
+  const std::string relative = "\\Письма за две тысячи десятый год\\Отпуск на берегу моря\\снимок.jpg"_cp;
+  AddFile(relative, "снимок"_cpv);
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "+");
+  EXPECT_EQ(temp.ReadFile("dst\\src" + relative), "снимок"_cp);
+  EXPECT_TRUE(Logged(LogCategory::FoldersCreated));
+}
+
 TEST_F(TransferTest, SourceThatCannotBeDeletedIsDoneAndLoggedTwice) {
   for (const OperationMode mode : {OperationMode::Move, OperationMode::Delete}) {
     window.options.Mode = mode;

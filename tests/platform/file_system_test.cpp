@@ -261,8 +261,13 @@ TEST(PathBelow, AKeptFolderServesTheNextFileUntilItIsRemoved) {
   EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\y.txt", &cache}).IsOpen());
   EXPECT_FALSE(File::OpenForReading(PathBelow{tree, "\\a\\b\\z.txt", &cache}).IsOpen());
 
+  EXPECT_TRUE(HoldingFolderExists(PathBelow{tree, "\\a\\b\\z.txt", &cache}));
+  EXPECT_TRUE(AttributesOf(PathBelow{tree, "\\a\\b\\y.txt", &cache}).has_value());
+
   // The kept folder is gone and another stands in its place: the next file is looked up there.
   std::filesystem::remove_all(temp.OsChild("tree\\a\\b"));
+  EXPECT_FALSE(HoldingFolderExists(PathBelow{tree, "\\a\\b\\z.txt", &cache}));
+  EXPECT_FALSE(AttributesOf(PathBelow{tree, "\\a\\b\\y.txt", &cache}).has_value());
   temp.MakeFolder("tree\\a\\b");
   temp.WriteFile("tree\\a\\b\\z.txt", "z");
   EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\z.txt", &cache}).IsOpen());
