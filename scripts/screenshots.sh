@@ -15,27 +15,12 @@ cmake -S . -B build/screenshots-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOPIER
 cmake --build build/screenshots-build --target copier-ui-demo -j "$(nproc)"
 demo=build/screenshots-build/tests/ui/copier-ui-demo
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp &
-xvfb=$!
-openbox_pid=
-cleanup() {
-  [[ -n $openbox_pid ]] && kill "$openbox_pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-}
-trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox &
-openbox_pid=$!
-sleep 1
-# A colour no window uses, so that the notices' see-through outside shows; set after the window manager
-# starts, which paints the root black. (ImageMagick's import reads Xvfb's root window as black, so the
-# pictures are taken with xwd.)
-background='#3a6ea5'
-xsetroot -solid "$background"
+source scripts/lib/x_session.sh
+start_x_session
+background=$x_session_background
+# ImageMagick's import reads Xvfb's root window as black, so the pictures are taken with xwd.
 
-for name in message message-long input readerror browse notice pictures review review-save; do
+for name in message message-long input readerror browse notice pictures author review review-save; do
   QT_QPA_PLATFORM=xcb "$demo" "$name" &
   pid=$!
   sleep 2

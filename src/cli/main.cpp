@@ -11,11 +11,9 @@
 #include "cli/command_line.h"
 #include "cli/terminal_window.h"
 #include "common/fault_log.h"
-#include "common/paths.h"
 #include "engine/driver.h"
 #include "engine/log_event.h"
 #include "engine/start.h"
-#include "platform/cp1251.h"
 #include "platform/system.h"
 
 namespace copier::cli {
@@ -106,9 +104,8 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
 }
 
 int Main(int argc, char** argv) {
-  if (!ApplyProgramFolderOption(argc, argv)) return BadUsage("параметру --program-folder нужно значение");
-  if (ProgramFolder().find(kUnspellable) != std::string::npos) {
-    return BadUsage("папка программы содержит символы вне кодовой страницы Windows-1251");
+  if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
+    return BadUsage(std::string(error));
   }
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.line) return BadUsage(parsed.error);

@@ -81,17 +81,20 @@ void SetProgramFolder(std::string_view folder) {
   if (!absolute && !error) set = Cp1251FromUtf8(current.string()) + "\\" + set;
 }
 
-bool ApplyProgramFolderOption(int& argc, char** argv) {
+std::string_view ApplyProgramFolderOption(int& argc, char** argv) {
   const std::string_view option = "--program-folder";
   for (int i = 1; i < argc; ++i) {
     if (argv[i] != option) continue;
-    if (i + 1 >= argc) return false;
+    if (i + 1 >= argc) return "параметру --program-folder нужно значение";
     SetProgramFolder(Cp1251FromUtf8(argv[i + 1]));
     std::copy(argv + i + 2, argv + argc + 1, argv + i);  // argv[argc] is the terminating null
     argc -= 2;
-    return true;
+    break;
   }
-  return true;
+  if (ProgramFilePath().find(kUnspellable) != std::string::npos) {
+    return "папка программы содержит символы вне кодовой страницы Windows-1251";
+  }
+  return {};
 }
 
 DateTime Now() {

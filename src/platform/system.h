@@ -14,8 +14,10 @@ namespace copier {
 std::string ProgramFilePath();
 void SetProgramFolder(std::string_view folder);
 // Takes "--program-folder DIR" out of the command line, so that the rest can go to whoever parses it
-// next, and sets that folder. False when the option lacks its folder.
-bool ApplyProgramFolderOption(int& argc, char** argv);
+// next, and sets that folder. Both programs refuse to start when the option lacks its folder or when the
+// program's folder, named or not, cannot be spelt in Windows-1251: what is wrong, in UTF-8 for the
+// terminal, else empty.
+std::string_view ApplyProgramFolderOption(int& argc, char** argv);
 
 // A local date-time: days since 1899-12-30 00:00, the fraction being the time of day.
 using DateTime = double;

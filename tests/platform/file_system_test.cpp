@@ -156,7 +156,7 @@ TEST(System, ProgramFolderOptionIsTakenOutOfTheCommandLine) {
   char program[] = "copier", option[] = "--program-folder", folder[] = "/tmp/Программа", rest[] = "-x";
   char* argv[] = {program, option, folder, rest, nullptr};
   int argc = 4;
-  ASSERT_TRUE(ApplyProgramFolderOption(argc, argv));
+  ASSERT_EQ(ApplyProgramFolderOption(argc, argv), "");
   EXPECT_EQ(argc, 2);
   EXPECT_STREQ(argv[1], "-x");
   EXPECT_EQ(argv[2], nullptr);
@@ -165,7 +165,14 @@ TEST(System, ProgramFolderOptionIsTakenOutOfTheCommandLine) {
 
   char* incomplete[] = {program, option, nullptr};
   argc = 2;
-  EXPECT_FALSE(ApplyProgramFolderOption(argc, incomplete));
+  EXPECT_EQ(ApplyProgramFolderOption(argc, incomplete), "параметру --program-folder нужно значение");
+
+  char unspellable[] = "/tmp/日本";
+  char* named[] = {program, option, unspellable, nullptr};
+  argc = 3;
+  EXPECT_EQ(ApplyProgramFolderOption(argc, named),
+            "папка программы содержит символы вне кодовой страницы Windows-1251");
+  SetProgramFolder("");
 }
 
 TEST(System, SeededRandomStaysInRangeAndRepeats) {

@@ -74,6 +74,7 @@ ProgramResult RunningProgram::Wait() {
   ProgramResult result;
   result.max_resident_kib = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.out = ReadAll(out_);
   result.err = ReadAll(err_);
   return result;

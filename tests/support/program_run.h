@@ -12,6 +12,7 @@ namespace copier::test {
 
 struct ProgramResult {
   int status = -1;            // the exit status, or -1 when a signal ended the program
+  int signal = 0;             // the signal that ended it
   std::string out;            // standard output
   std::string err;            // standard error
   long max_resident_kib = 0;  // the most memory the program held at once

@@ -1,5 +1,5 @@
 // Shows one of the windows with the texts the program gives it, for scripts/screenshots.sh:
-//   copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|review|review-save
+//   copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author|review|review-save
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,6 +18,7 @@
 #include "platform/cp1251.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/author_window.h"
 #include "ui/browse_dialog.h"
 #include "ui/input_dialog.h"
 #include "ui/message_dialog.h"
@@ -129,6 +130,12 @@ int ShowPictures(QApplication& application) {
   return application.exec();
 }
 
+int ShowAuthor(QApplication&) {
+  const HeldKeys keys;
+  ShowAuthorWindow(keys);
+  return 0;
+}
+
 }  // namespace
 
 const struct {
@@ -142,6 +149,7 @@ const struct {
     {"readerror", ShowReadError},
     {"browse", ShowBrowse},
     {"pictures", ShowPictures},
+    {"author", ShowAuthor},
     {"review", [](QApplication& application) { return ShowReview(application, false); }},
     {"review-save", [](QApplication& application) { return ShowReview(application, true); }},
 };
@@ -154,7 +162,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: copier-ui-demo "
-      "message|message-long|input|notice|readerror|browse|pictures|review|review-save\n",
+      "message|message-long|input|notice|readerror|browse|pictures|author|review|review-save\n",
       stderr);
   return 64;
 }

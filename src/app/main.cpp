@@ -1,0 +1,41 @@
+// copier: the windowed program. Starts the common utilities, then the main window with the review and
+// read-error windows, and runs until the main window closes.
+#include <QApplication>
+#include <cstdio>
+#include <string_view>
+
+#include "common/fault_log.h"
+#include "platform/system.h"
+#include "ui/Unit1.h"
+#include "ui/author_window.h"
+#include "ui/tooltip_pause.h"
+
+namespace {
+
+constexpr int kBadUsage = 64;
+constexpr int kToolTipHidePause = 1000000;
+
+int BadUsage(std::string_view error) {
+  std::fprintf(stderr, "copier: %.*s\nusage: copier [--program-folder DIR]\n", static_cast<int>(error.size()),
+               error.data());
+  return kBadUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace copier;
+  // The settings, the fault log and the results files go to the program's folder, or to the one named.
+  if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
+    return BadUsage(error);
+  }
+  StartCommonUtilities();
+  QApplication application(argc, argv);
+  application.setApplicationName(QStringLiteral("copier"));
+  application.setDesktopFileName(QStringLiteral("copier"));
+  ui::SetToolTipHidePause(kToolTipHidePause);
+  const ui::tFotoAutor watcher;
+  ui::TForm1 form1;
+  form1.show();
+  return application.exec();
+}

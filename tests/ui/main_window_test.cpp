@@ -1,0 +1,529 @@
+#include "ui/Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+
+#include "common/text_file.h"
+#include "engine/settings_file.h"
+#include "modal_driver.h"
+#include "platform/cp1251.h"
+#include "platform/system.h"
+#include "support/temp_folder.h"
+#include "ui/Unit2.h"
+#include "ui/progress_strip.h"
+#include "ui/qt_text.h"
+#include "ui/up_down.h"
+#include "ui/window_style.h"
+
+namespace copier::ui {
+namespace {
+
+using test::ClickButton;
+using test::TempFolder;
+using test::WhenModalShown;
+
+QString Qt8(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+// Types the text as the keyboard would, one key event per character (QTest knows no Cyrillic keys).
+void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar character : text) {
+    const int key = character.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+QStringList Lines(const QPlainTextEdit& memo) {
+  return memo.toPlainText().split(QLatin1Char('\n'));
+}
+
+QStringList Lines(const LineList& lines) {
+  QStringList shown;
+  for (const std::string& line : lines)
+    shown.append(ToQt(line));
+  return shown;
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    temp.MakeFolder("program");
+    SetProgramFolder(temp.Child("program"));
+    // Closing the window must not end the test program.
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+  void TearDown() override {
+    SetProgramFolder("");
+    QApplication::setQuitOnLastWindowClosed(true);
+  }
+
+  // The window as the program creates it, with the timer stopped: the test ticks by hand.
+  std::unique_ptr<TForm1> NewWindow() {
+    auto window = std::make_unique<TForm1>();
+    window->Timer1->stop();
+    return window;
+  }
+
+  LineList SettingsFile() const {
+    LineList lines;
+    EXPECT_TRUE(LoadTextFile(lines, temp.Child("program\\Программа.ini"_cpv)));
+    return lines;
+  }
+
+  // Presses "Выполнить" in the review window when it opens.
+  static void ExecuteWhenReviewShown(TForm1& window) {
+    WhenModalShown([&window](QWidget& shown) {
+      EXPECT_EQ(&shown, window.Form2) << "another window opened before the review";
+      window.Form2->Button10->click();
+    });
+  }
+
+  static void TickToTheEnd(TForm1& window) {
+    for (int tick = 0; tick < 100000 && window.State().Driver.RunState != RunStateValue::Stop; ++tick)
+      window.Timer1Timer();
+    ASSERT_EQ(window.State().Driver.RunState, RunStateValue::Stop);
+  }
+
+  // Presses "Выполнить" in the review window when it opens, then ticks until the operation has ended.
+  static void RunToTheEnd(TForm1& window) {
+    ExecuteWhenReviewShown(window);
+    TickToTheEnd(window);
+  }
+
+  TempFolder temp;
+};
+
+TEST_F(MainWindowTest, FirstStartWithoutSettingsFileShowsAndWritesTheDefaults) {
+  const auto window = NewWindow();
+  EXPECT_EQ(SettingsFile(), (LineList{
+                                "[Программа: Копирование файлов]"_cp,
+                                "",
+                                "[Настройки пользователя программы \"Копирование файлов\"]"_cp,
+                                "Исходная папка="_cp,
+                                "Конечная папка="_cp,
+                                "Список файлов для поиска="_cp,
+                                "Список файлов для запрета="_cp,
+                                "Минимальный размер файла=0"_cp,
+                                "Максимальный размер файла=2000"_cp,
+                                "CheckBox1.Checked=1",
+                                "CheckBox2.Checked=0",
+                                "CheckBox3.Checked=0",
+                                "CheckBox4.Checked=0",
+                                "CheckBox5.Checked=1",
+                                "CheckBox6.Checked=0",
+                                "Edit7.Text=_",
+                                "Edit8.Text=3",
+                            }));
+  EXPECT_EQ(window->windowTitle(), Qt8("Копирование файлов"));
+  EXPECT_EQ(window->size(), QSize(695, 484));
+  EXPECT_TRUE(window->RadioButton1->isChecked());
+  EXPECT_EQ(window->Edit1->text(), QString());
+  EXPECT_EQ(window->Edit2->text(), QString());
+  EXPECT_EQ(window->Edit3->text(), QStringLiteral("65536"));
+  EXPECT_EQ(window->Edit4->text(), QStringLiteral("50"));
+  EXPECT_EQ(window->Edit5->text(), QStringLiteral("0"));
+  EXPECT_EQ(window->Edit6->text(), QStringLiteral("2000"));
+  EXPECT_EQ(window->Edit7->text(), QStringLiteral("_"));
+  EXPECT_EQ(window->Edit8->text(), QStringLiteral("3"));
+  EXPECT_EQ(window->UpDown1->Position(), 3);
+  EXPECT_TRUE(window->Memo2->toPlainText().isEmpty());
+  EXPECT_TRUE(window->Memo3->toPlainText().isEmpty());
+  const QCheckBox* boxes[] = {window->CheckBox1, window->CheckBox2, window->CheckBox3,
+                              window->CheckBox4, window->CheckBox5, window->CheckBox6};
+  const bool ticked[] = {true, false, false, false, true, false};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(boxes[i]->isChecked(), ticked[i]) << "CheckBox" << i + 1;
+  EXPECT_FALSE(window->Edit7->isEnabled());
+  EXPECT_FALSE(window->Edit8->isEnabled());
+  EXPECT_FALSE(window->UpDown1->isEnabled());
+  EXPECT_TRUE(window->Panel3->isHidden());
+  EXPECT_EQ(window->Label21->text(), Qt8("Текущие операции:"));
+  EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Empty);
+  EXPECT_FALSE(window->State().Driver.CloseRequested);
+  EXPECT_EQ(window->State().ProgramErrorLogPath, temp.Child("program\\Ошибки программы.txt"_cpv));
+}
+
+// Every control at its place, in its parent's coordinates; the labels that fit their text by their
+// left and top.
+TEST_F(MainWindowTest, ControlsStandWhereTheWindowsDesignPutsThem) {
+  const auto window = NewWindow();
+  const struct {
+    const char* name;
+    QRect place;
+  } controls[] = {
+      {"RadioButton1", {8, 8, 113, 17}},   {"RadioButton2", {168, 8, 113, 17}},
+      {"RadioButton3", {320, 8, 113, 17}}, {"Edit1", {152, 32, 225, 21}},
+      {"Button1", {384, 32, 75, 25}},      {"Edit2", {152, 64, 225, 21}},
+      {"Button2", {384, 64, 75, 25}},      {"Edit3", {88, 96, 81, 21}},
+      {"Edit4", {272, 96, 33, 21}},        {"Button3", {384, 96, 75, 25}},
+      {"Button4", {384, 216, 75, 25}},     {"Button5", {384, 248, 75, 25}},
+      {"Panel2", {464, 24, 225, 249}},     {"Label20", {0, 279, 695, 18}},
+      {"Panel1", {0, 297, 695, 187}},      {"Label22", {8, 8, 218, 26}},
+      {"Memo2", {8, 40, 220, 145}},        {"Label23", {237, 8, 211, 26}},
+      {"Memo3", {237, 40, 220, 145}},      {"Edit5", {480, 24, 57, 21}},
+      {"Edit6", {560, 24, 57, 21}},        {"CheckBox1", {464, 48, 225, 17}},
+      {"CheckBox2", {464, 64, 185, 17}},   {"Edit7", {464, 96, 73, 21}},
+      {"Edit8", {544, 96, 81, 21}},        {"UpDown1", {625, 96, 16, 21}},
+      {"CheckBox3", {464, 120, 185, 17}},  {"CheckBox4", {464, 136, 233, 17}},
+      {"CheckBox5", {464, 152, 161, 17}},  {"CheckBox6", {464, 168, 209, 17}},
+  };
+  window->show();
+  for (const auto& control : controls) {
+    const auto* widget = window->findChild<QWidget*>(QString::fromLatin1(control.name));
+    ASSERT_NE(widget, nullptr) << control.name;
+    EXPECT_EQ(widget->geometry(), control.place) << control.name;
+  }
+  // The log panel fills Panel2, below the error selector once that shows.
+  EXPECT_EQ(window->Memo1->geometry(), QRect(0, 0, 225, 249));
+  window->SetErrorSelectorVisible(true);
+  QApplication::processEvents();
+  EXPECT_EQ(window->ComboBox1->mapTo(window->Panel2, QPoint()), QPoint(0, 0));
+  EXPECT_EQ(window->ComboBox1->size(), QSize(225, 21));
+  EXPECT_EQ(window->Memo1->geometry(), QRect(0, 21, 225, 228));
+
+  const struct {
+    const char* name;
+    QPoint place;
+  } labels[] = {
+      {"Label1", {8, 32}},   {"Label2", {8, 64}},   {"Label3", {8, 128}},    {"Label4", {8, 142}},
+      {"Label5", {8, 158}},  {"Label6", {48, 156}}, {"Label7", {8, 174}},    {"Label8", {8, 188}},
+      {"Label9", {8, 202}},  {"Label10", {8, 218}}, {"Label11", {112, 216}}, {"Label12", {8, 234}},
+      {"Label13", {8, 248}}, {"Label14", {8, 262}}, {"Label21", {464, 8}},   {"Label25", {464, 80}},
+      {"Label19", {8, 96}},  {"Label24", {464, 8}},
+  };
+  for (const auto& label : labels) {
+    const auto* widget = window->findChild<QLabel*>(QString::fromLatin1(label.name));
+    ASSERT_NE(widget, nullptr) << label.name;
+    EXPECT_EQ(widget->pos(), label.place) << label.name;
+  }
+  for (QLabel* emphasised : {window->Label6, window->Label11}) {
+    EXPECT_TRUE(emphasised->font().bold());
+    EXPECT_EQ(emphasised->font().pixelSize(), 13);
+  }
+  EXPECT_EQ(window->Label6->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+  EXPECT_EQ(window->Label11->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  EXPECT_EQ(window->Label20->palette().color(QPalette::Window), QColor(255, 0, 255));
+  EXPECT_EQ(window->Label3->font().pixelSize(), 11);
+}
+
+// A caption's blanks leave room for the edits laid over it: no word of the caption may lie under one.
+TEST_F(MainWindowTest, CaptionsAreNeitherHiddenUnderTheirEditsNorCutOff) {
+  const auto window = NewWindow();
+  const struct {
+    QLabel* label;
+    std::vector<QLineEdit*> edits;
+  } captions[] = {{window->Label19, {window->Edit3, window->Edit4}},
+                  {window->Label24, {window->Edit5, window->Edit6}}};
+  for (const auto& [label, edits] : captions) {
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    const QString last = lines.last();
+    const int top = label->y() + metrics.height() * static_cast<int>(lines.size() - 1);
+    for (qsizetype start = 0; start < last.size();) {
+      if (last[start] == QLatin1Char(' ')) {
+        ++start;
+        continue;
+      }
+      qsizetype end = start;
+      while (end < last.size() && last[end] != QLatin1Char(' '))
+        ++end;
+      const QRect word(label->x() + metrics.horizontalAdvance(last.left(start)), top,
+                       metrics.horizontalAdvance(last.mid(start, end - start)), metrics.height());
+      for (const QLineEdit* edit : edits)
+        EXPECT_FALSE(word.intersects(edit->geometry())) << last.mid(start, end - start).toStdString();
+      start = end;
+    }
+  }
+  // Nor is any caption cut off by its label's size.
+  for (const QLabel* label : window->findChildren<QLabel*>()) {
+    const QSize text = FittedTextSize(label->font(), label->text(), label->wordWrap() ? label->width() : 0);
+    EXPECT_LE(text.width(), label->width()) << label->objectName().toStdString();
+    EXPECT_LE(text.height(), label->height()) << label->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, NumberingFieldsAreOpenExactlyWhileANumberingBoxIsTicked) {
+  {
+    const auto window = NewWindow();
+    const struct {
+      bool add, remove;
+    } cases[] = {{false, true}, {false, false}, {true, false}, {true, true}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+      if (window->CheckBox2->isChecked() != c.add) window->CheckBox2->click();
+      if (window->CheckBox3->isChecked() != c.remove) window->CheckBox3->click();
+      const bool open = c.add || c.remove;
+      EXPECT_EQ(window->Edit7->isEnabled(), open) << c.add << c.remove;
+      EXPECT_EQ(window->Edit8->isEnabled(), open) << c.add << c.remove;
+      EXPECT_EQ(window->UpDown1->isEnabled(), open) << c.add << c.remove;
+    }
+    window->CheckBox3->click();
+    window->Edit7->setText(QStringLiteral("-"));
+    window->Edit1->setText(QStringLiteral("/nonexistent-source"));
+    window->Edit2->setText(ToQt(temp.Child("out")));
+    QString refusal;
+    WhenModalShown([&refusal](QWidget& message) {
+      refusal = dynamic_cast<QMessageBox&>(message).text();
+      message.close();
+    });
+    window->Button3->click();
+    EXPECT_EQ(refusal, Qt8("Неверно указана исходная папка: /nonexistent-source"));
+    EXPECT_EQ(SettingsFile()[15], "Edit7.Text=_");  // a refused start stores nothing
+    window->Edit1->setText(ToQt(temp.Path()));
+    window->Button3->click();
+    EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Process);
+  }
+  // Loading the settings ticks the box as a click does, so the rule holds from the first display.
+  const auto reopened = NewWindow();
+  EXPECT_TRUE(reopened->CheckBox3->isChecked());
+  EXPECT_TRUE(reopened->Edit7->isEnabled());
+  EXPECT_TRUE(reopened->UpDown1->isEnabled());
+  EXPECT_EQ(reopened->Edit7->text(), QStringLiteral("-"));
+}
+
+TEST_F(MainWindowTest, TheSpinnerStepsWithinOneToTenButATypedCountIsNotLimited) {
+  {
+    const auto window = NewWindow();
+    window->CheckBox2->click();
+    for (int i = 0; i < 12; ++i)
+      window->UpDown1->Up->click();
+    EXPECT_EQ(window->Edit8->text(), QStringLiteral("10"));
+    for (int i = 0; i < 12; ++i)
+      window->UpDown1->Down->click();
+    EXPECT_EQ(window->Edit8->text(), QStringLiteral("1"));
+    window->Edit8->setText(QStringLiteral("7"));
+    window->UpDown1->Up->click();
+    EXPECT_EQ(window->Edit8->text(), QStringLiteral("8"));  // a step starts from a count typed in range
+
+    window->Edit8->clear();
+    QTest::keyClicks(window->Edit8, QStringLiteral("25"));
+    EXPECT_EQ(window->Options().NumberDigits, "25");
+    window->Edit1->setText(ToQt(temp.Path()));
+    window->Edit2->setText(ToQt(temp.Child("out")));
+    window->Button3->click();
+    EXPECT_EQ(window->State().SettingsLines.back(), "Edit8.Text=25");
+  }
+  const auto reopened = NewWindow();
+  EXPECT_EQ(reopened->Edit8->text(), QStringLiteral("25"));  // the stored text as it is
+  EXPECT_EQ(reopened->UpDown1->Position(), 10);
+  reopened->UpDown1->Up->click();
+  EXPECT_EQ(reopened->Edit8->text(), QStringLiteral("10"));
+  reopened->Edit8->setText(QStringLiteral("0"));
+  reopened->UpDown1->Down->click();
+  EXPECT_EQ(reopened->Edit8->text(), QStringLiteral("9"));  // from the last position, not from 0
+}
+
+TEST_F(MainWindowTest, CancelWhileIdleClosesTheWindowOneTickLater) {
+  for (const bool close_box : {false, true}) {
+    SCOPED_TRACE(close_box ? "close box" : "Отмена");
+    const auto window = NewWindow();
+    window->show();
+    if (close_box) {
+      window->close();
+    } else {
+      QTest::mouseClick(window->Button5, Qt::LeftButton);
+    }
+    EXPECT_TRUE(window->isVisible());
+    window->Timer1Timer();
+    EXPECT_FALSE(window->isVisible());
+  }
+}
+
+// The timer of the running program: the first tick after "Отмена" closes the window.
+TEST_F(MainWindowTest, TheWindowsOwnTimerDrivesTheDriver) {
+  const auto window = std::make_unique<TForm1>();
+  window->show();
+  EXPECT_TRUE(window->Timer1->isActive());
+  EXPECT_EQ(window->Timer1->interval(), 10);
+  window->Button5->click();
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return !window->isVisible(); }, 2000));
+}
+
+class CopyThroughTheWindow : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    temp.MakeFolder("Фото\\2010"_cpv);
+    temp.MakeFolder("Фото\\Отпуск"_cpv);
+    temp.WriteFile("Фото\\письмо.txt"_cpv, "Письмо маме");
+    temp.WriteFile("Фото\\2010\\снимок.jpg"_cpv, std::string(300000, 'j'));
+    temp.WriteFile("Фото\\Отпуск\\море.jpg"_cpv, std::string(20000, 's'));
+    temp.WriteFile("Фото\\Отпуск\\заметки.bak"_cpv, "черновик");
+    temp.MakeFolder("Фото\\пустая папка"_cpv);
+  }
+
+  void TypeOptions(TForm1& window) {
+    TypeText(window.Edit1, ToQt(temp.Child("Фото"_cpv)));
+    TypeText(window.Edit2, ToQt(temp.Child("Архив"_cpv)));
+    TypeText(window.Memo3, QStringLiteral("*.tmp"));
+    QTest::keyClick(window.Memo3, Qt::Key_Return);
+    TypeText(window.Memo3, QStringLiteral("*.bak"));
+  }
+};
+
+TEST_F(CopyThroughTheWindow, AWholeCopyRunsFromTheButtonsThroughTheReviewWindow) {
+  {
+    const auto window = NewWindow();
+    window->show();
+    TypeOptions(*window);
+    QTest::mouseClick(window->Button3, Qt::LeftButton);
+    EXPECT_FALSE(window->Edit1->isEnabled());
+    EXPECT_FALSE(window->RadioButton2->isEnabled());
+    EXPECT_TRUE(window->Edit4->isEnabled());
+    EXPECT_TRUE(window->Memo2->isEnabled());
+    EXPECT_TRUE(window->Button5->isEnabled());
+    RunToTheEnd(*window);
+
+    EXPECT_EQ(temp.ReadFile("Архив\\Фото\\2010\\снимок.jpg"_cpv), std::string(300000, 'j'));
+    EXPECT_EQ(temp.ReadFile("Архив\\Фото\\Отпуск\\море.jpg"_cpv), std::string(20000, 's'));
+    EXPECT_EQ(temp.ReadFile("Архив\\Фото\\письмо.txt"_cpv), "Письмо маме");
+    EXPECT_FALSE(std::filesystem::exists(temp.OsChild("Архив\\Фото\\Отпуск\\заметки.bak"_cpv)));
+    EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("Архив\\Фото\\пустая папка"_cpv)));
+
+    EXPECT_EQ(Lines(*window->Memo1), Lines(window->State().Log.Lines()));
+    EXPECT_EQ(Lines(*window->Memo1).last(), Qt8("Операция завершена успешно!"));
+    EXPECT_EQ(window->Label3->text(), Qt8("Количество обработанных файлов: 3 / 3 из 4"));
+    EXPECT_TRUE(window->Label6->text().isEmpty());
+    EXPECT_EQ(window->Label20->BarLength(), 695);
+    EXPECT_TRUE(window->Panel3->isHidden());
+    EXPECT_TRUE(window->Edit1->isEnabled());
+    EXPECT_TRUE(window->RadioButton2->isEnabled());
+    EXPECT_FALSE(window->Edit7->isEnabled());  // the numbering rule after the unlock
+
+    LineList results;
+    ASSERT_TRUE(LoadTextFile(results, window->State().Driver.ResultsFilePath));
+    EXPECT_EQ(results, window->State().JobList);
+    EXPECT_TRUE(window->State().Driver.ResultsFilePath.starts_with(temp.Child("program\\")));
+  }
+  // What was typed comes back at the next start.
+  const auto reopened = NewWindow();
+  EXPECT_EQ(reopened->Edit1->text(), ToQt(temp.Child("Фото"_cpv)));
+  EXPECT_EQ(reopened->Edit2->text(), ToQt(temp.Child("Архив"_cpv)));
+  EXPECT_TRUE(reopened->Memo2->toPlainText().isEmpty());
+  EXPECT_EQ(reopened->Memo3->toPlainText(), QStringLiteral("*.tmp\n*.bak"));
+  EXPECT_EQ(SettingsFile()[6], "Список файлов для запрета=*.tmp|*.bak"_cp);
+}
+
+TEST_F(CopyThroughTheWindow, PickingAnErrorCategoryReplacesTheLogWithItsPaths) {
+  temp.MakeFolder("Архив\\Фото\\Отпуск"_cpv);
+  temp.WriteFile("Архив\\Фото\\письмо.txt"_cpv, "old");
+  temp.WriteFile("Архив\\Фото\\Отпуск\\море.jpg"_cpv, "old");
+  const auto window = NewWindow();
+  TypeOptions(*window);
+  QTest::keyClick(window->Edit2, Qt::Key_Return);  // the default button
+  ASSERT_EQ(window->State().Driver.RunState, RunStateValue::Process);
+  RunToTheEnd(*window);
+
+  EXPECT_FALSE(window->Panel3->isHidden());
+  EXPECT_EQ(window->Label21->text(), Qt8("Ошибки работы с файлами и папками:"));
+  EXPECT_TRUE(window->ComboBox1->currentText().isEmpty());
+  ASSERT_EQ(window->ComboBox1->count(), 1);
+  EXPECT_EQ(Lines(*window->Memo1).last(), Qt8("Операция завершена с ошибками!"));
+
+  window->ComboBox1->setCurrentIndex(0);
+  emit window->ComboBox1->activated(0);
+  QStringList shown = Lines(*window->Memo1);
+  EXPECT_EQ(shown, Lines(window->State().Log.Lines()));
+  shown.sort();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_TRUE(shown[0].endsWith(Qt8("море.jpg"))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[1].endsWith(Qt8("письмо.txt"))) << shown[1].toStdString();
+
+  window->ComboBox1->lineEdit()->selectAll();
+  QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Backspace);
+  EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());
+  QTest::keyClicks(window->ComboBox1->lineEdit(), QStringLiteral("no such category"));
+  EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(window->State().Log.Lines().empty());
+}
+
+TEST_F(CopyThroughTheWindow, AChangedUpdateIntervalLengthensOrShortensTheNextSlice) {
+  temp.WriteFile("Фото\\большой.bin"_cpv, std::string(4 << 20, 'b'));
+  const auto window = NewWindow();
+  double now = 0;
+  window->State().Clock = [&now] { return now += 1; };  // every reading of the clock, a millisecond later
+  TypeOptions(*window);
+  window->Memo2->setPlainText(QStringLiteral("*.bin"));
+  window->Edit3->setText(QStringLiteral("1024"));
+  window->Button3->click();
+  ExecuteWhenReviewShown(*window);
+  window->Timer1Timer();  // the scan, the review and the first slice
+  ASSERT_TRUE(window->State().Transfer.SourceHandle.IsOpen());
+
+  const auto chunks_in_next_tick = [&window] {
+    const std::int64_t before = window->State().Counters.BytesDone;
+    window->Timer1Timer();
+    return static_cast<int>((window->State().Counters.BytesDone - before) / 1024);
+  };
+  for (const int interval : {50, 5, 200, 20}) {
+    SCOPED_TRACE(interval);
+    window->Edit4->setText(QString::number(interval));
+    EXPECT_NEAR(chunks_in_next_tick(), interval, 2);
+  }
+  // The cancel offers to delete the part written of the open file.
+  WhenModalShown([](QWidget& question) { ClickButton(question, QStringLiteral("Button1")); });
+  window->Button5->click();
+  TickToTheEnd(*window);
+  EXPECT_FALSE(std::filesystem::exists(temp.OsChild("Архив\\Фото\\большой.bin"_cpv)));
+}
+
+TEST_F(MainWindowTest, OpenOffersJobFilesFromTheProgramFolderAndACancelChangesNothing) {
+  temp.WriteFile("program\\задание.txt"_cpv,
+                 "<Исходная_папка путь=\"\">\r\n<Конечная_папка путь=\"\">\r\n"_cp);
+  const auto window = NewWindow();
+  QStringList filters;
+  QString folder;
+  WhenModalShown([&](QWidget& shown) {
+    auto& dialog = dynamic_cast<QFileDialog&>(shown);
+    filters = dialog.nameFilters();
+    folder = dialog.directory().absolutePath();
+    dialog.reject();
+  });
+  window->Button4->click();
+  EXPECT_EQ(filters, QStringList({Qt8("Файл для копирования, перемещения, удаления (*.txt)"),
+                                  Qt8("Все файлы (*.*)")}));
+  EXPECT_EQ(folder, QString::fromStdString(temp.OsChild("program").string()));
+  EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Empty);
+  EXPECT_TRUE(window->CheckBox5->isChecked());
+
+  QString question;
+  WhenModalShown([&](QWidget& shown) {
+    auto& dialog = dynamic_cast<QFileDialog&>(shown);
+    WhenModalShown(
+        [&](QWidget& rescan) {
+          question = rescan.findChild<QLabel*>(QStringLiteral("Label"))->text();
+          ClickButton(rescan, QStringLiteral("Button2"));
+        },
+        &dialog);
+    dialog.selectFile(QString::fromStdString(temp.OsChild("program\\задание.txt"_cpv).string()));
+    static_cast<QDialog&>(dialog).accept();  // QFileDialog's own takes the selected file
+  });
+  window->Button4->click();
+  EXPECT_EQ(question, Qt8("Обновить (найти) все файлы, находящиеся в исходных папках?"));
+  EXPECT_FALSE(window->CheckBox5->isChecked());
+  EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Process);
+  EXPECT_EQ(window->State().Driver.Stage, 3);
+  EXPECT_EQ(SettingsFile()[13], "CheckBox5.Checked=0");
+}
+
+}  // namespace
+}  // namespace copier::ui

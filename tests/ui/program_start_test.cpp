@@ -1,0 +1,52 @@
+// copier started as its users start it, on the offscreen platform the tests run on.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+#include "common/text_file.h"
+#include "platform/cp1251.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+
+namespace copier::test {
+namespace {
+
+TEST(ProgramStart, TheWindowStartsWithTheSettingsOfTheNamedFolderAndRunsUntilClosed) {
+  TempFolder temp;
+  temp.MakeFolder("program");
+  // A folder named relative to the folder the program starts in.
+  RunningProgram program(COPIER_PATH, {"--program-folder", "program"}, temp.OsChild("."));
+  LineList settings;
+  const auto loaded = [&] {
+    return LoadTextFile(settings, temp.Child("program\\Программа.ini"_cpv)) && settings.size() == 17;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(loaded, 30000)) << "no settings file written at the start";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some ticks of the window's timer
+  program.Signal(SIGTERM);
+  const ProgramResult result = program.Wait();
+  EXPECT_EQ(result.signal, SIGTERM) << "the program ended before it was told to: " << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+TEST(ProgramStart, ABadProgramFolderOptionIsRefusedBeforeAnyWindow) {
+  TempFolder temp;
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--program-folder"}, "параметру --program-folder нужно значение"},
+      {{"--program-folder", "日本"}, "вне кодовой страницы Windows-1251"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    const ProgramResult result = RunProgram(COPIER_PATH, arguments, temp.OsChild("."));
+    EXPECT_EQ(result.status, 64) << error;
+    EXPECT_NE(result.err.find(error), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace copier::test
