@@ -131,25 +131,35 @@ double Fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
-void BM_MergeIntoJobFile(benchmark::State& state) {
-  const MergeInput input = MakeInput(static_cast<int>(state.range(0)));
+// Times the merge of generated jobs of state.range(0) files per block; every block is found, so the merge
+// adds exactly the missing file lines.
+void TimeGeneratedMerges(benchmark::State& state, bool odd_paths) {
+  const MergeInput input = MakeInput(static_cast<int>(state.range(0)), odd_paths);
   double fastest = std::numeric_limits<double>::max();
   RunMerges(state, input, fastest);
-  // Every block is found, so the merge adds exactly the missing file lines.
   LineList merged = input.target;
   MergeIntoJobFile(input.job_list, merged);
   if (merged.size() != input.job_list.size()) state.SkipWithError("the merge lost or added lines");
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MergeIntoJobFile)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest)
-    ->Complexity(benchmark::oN);
+
+// Fastest of five runs at each size, with a fit that shows whether the time grows with the size alone.
+void FastestOfFive(benchmark::internal::Benchmark* runs) {
+  runs->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ComputeStatistics("min", Fastest)
+      ->Complexity(benchmark::oN);
+}
+
+void DoublingSizes(benchmark::internal::Benchmark* runs) {
+  FastestOfFive(runs->Arg(10000)->Arg(20000)->Arg(40000));
+}
+
+void BM_MergeIntoJobFile(benchmark::State& state) {
+  TimeGeneratedMerges(state, false);
+}
+BENCHMARK(BM_MergeIntoJobFile)->Apply(DoublingSizes);
 
 void BM_PlainMerge(benchmark::State& state) {
   const MergeInput input = MakeInput(static_cast<int>(state.range(0)));
@@ -163,23 +173,9 @@ BENCHMARK(BM_PlainMerge)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(bench
 
 // Every path holds a closing, so every search goes through the finder and the block's ordered marks.
 void BM_MergeOddPaths(benchmark::State& state) {
-  const MergeInput input = MakeInput(static_cast<int>(state.range(0)), true);
-  double fastest = std::numeric_limits<double>::max();
-  RunMerges(state, input, fastest);
-  LineList merged = input.target;
-  MergeIntoJobFile(input.job_list, merged);
-  if (merged.size() != input.job_list.size()) state.SkipWithError("the merge lost or added lines");
-  state.SetComplexityN(state.range(0));
+  TimeGeneratedMerges(state, true);
 }
-BENCHMARK(BM_MergeOddPaths)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MergeOddPaths)->Apply(DoublingSizes);
 
 // Hand-edited lines of the given size in KB (the one that prompted this was 108 KB, merged in 52 s), with
 // searches in step with their size. The plain merge reads the long lines once per search, so it grows with
@@ -196,16 +192,7 @@ void BM_MergeLongLines(benchmark::State& state) {
   state.counters["fast_over_plain"] = fastest / plain.seconds;
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MergeLongLines)
-    ->Arg(54)
-    ->Arg(108)
-    ->Arg(216)
-    ->Arg(432)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MergeLongLines)->Arg(54)->Arg(108)->Arg(216)->Arg(432)->Apply(FastestOfFive);
 
 // Boundaries put one after another at one place, and blocks located again and again.
 void BM_MergeBlocksPutAtOnePlace(benchmark::State& state) {
@@ -215,15 +202,7 @@ void BM_MergeBlocksPutAtOnePlace(benchmark::State& state) {
   RunMerges(state, input, fastest);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MergeBlocksPutAtOnePlace)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MergeBlocksPutAtOnePlace)->Apply(DoublingSizes);
 
 }  // namespace
 }  // namespace copier

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -11,31 +10,19 @@
 #include "engine/classification.h"
 #include "engine/settings_file.h"
 #include "fuzz_support.h"
+#include "support/recorded_settings_controls.h"
 
 namespace copier::fuzz {
 namespace {
 
-// The main window's controls; the fields start with their design texts.
-struct RecordedControls : SettingsControls {
-  std::map<SettingsField, std::string> fields = {{SettingsField::Edit5, "0"},
-                                                 {SettingsField::Edit6, "2000"},
-                                                 {SettingsField::Edit7, "_"},
-                                                 {SettingsField::Edit8, "3"}};
-  std::map<SettingsBox, bool> boxes;
-  std::int64_t spinner = 0;
-
-  std::string FieldText(SettingsField field) override { return fields[field]; }
-  void SetFieldText(SettingsField field, std::string_view text) override { fields[field] = text; }
-  void SetBoxChecked(SettingsBox box, bool checked) override { boxes[box] = checked; }
-  void SetDigitSpinnerPosition(std::int64_t position) override { spinner = position; }
-};
+using test::RecordedControls;
 
 constexpr std::size_t kLineCount = 17;
 constexpr std::size_t kFirstKeyLine = 3;
 // The controls of the key lines, in the file's order (0-based line numbers).
 constexpr std::array<SettingsField, 6> kFieldsBeforeBoxes = {SettingsField::Edit1, SettingsField::Edit2,
-                                                              SettingsField::Memo2, SettingsField::Memo3,
-                                                              SettingsField::Edit5, SettingsField::Edit6};
+                                                             SettingsField::Memo2, SettingsField::Memo3,
+                                                             SettingsField::Edit5, SettingsField::Edit6};
 constexpr std::size_t kFirstBoxLine = 9;
 constexpr std::size_t kSeparatorLine = 15;
 constexpr std::size_t kDigitsLine = 16;
@@ -50,14 +37,17 @@ Layout FirstStartLayout(const ScratchFolder& scratch) {
   scratch.WriteFile("Программа.ini"_cpv, "");
   EngineState state;
   RecordedControls controls;
-  Check(LoadSettings(state, controls) && state.SettingsLines.size() == kLineCount, "a first start writes 17 lines");
+  Check(LoadSettings(state, controls) && state.SettingsLines.size() == kLineCount,
+        "a first start writes 17 lines");
   Layout layout{state.SettingsLines, {}};
   for (std::size_t i = kFirstKeyLine; i < kLineCount; ++i)
     layout.keys[i] = layout.defaults[i].substr(0, layout.defaults[i].find('=') + 1);
   return layout;
 }
 
-std::string ValueOf(const std::string& line, const std::string& key) { return line.substr(key.size()); }
+std::string ValueOf(const std::string& line, const std::string& key) {
+  return line.substr(key.size());
+}
 
 // Each key is looked up in the last line that holds it anywhere; only when no later line's value holds an
 // earlier key does every key find its own line.
@@ -85,7 +75,8 @@ void CheckControls(const Layout& layout, const LineList& lines, RecordedControls
   for (std::size_t i = 0; i < kFieldsBeforeBoxes.size(); ++i) {
     const std::size_t line = kFirstKeyLine + i;
     const std::string value = ValueOf(lines[line], layout.keys[line]);
-    const bool pattern_field = kFieldsBeforeBoxes[i] == SettingsField::Memo2 || kFieldsBeforeBoxes[i] == SettingsField::Memo3;
+    const bool pattern_field =
+        kFieldsBeforeBoxes[i] == SettingsField::Memo2 || kFieldsBeforeBoxes[i] == SettingsField::Memo3;
     Check(controls.fields[kFieldsBeforeBoxes[i]] == (pattern_field ? SplitAtBars(value) : value),
           "each field shows its line's value");
   }
@@ -95,9 +86,10 @@ void CheckControls(const Layout& layout, const LineList& lines, RecordedControls
           "a box is ticked exactly when its value is 1");
   }
   const std::string digits = ValueOf(lines[kDigitsLine], layout.keys[kDigitsLine]);
-  Check(controls.fields[SettingsField::Edit7] == ValueOf(lines[kSeparatorLine], layout.keys[kSeparatorLine]) &&
-            controls.fields[SettingsField::Edit8] == digits && controls.spinner == ParseInteger(digits),
-        "the numbering fields show their values and the spinner follows the digit count");
+  Check(
+      controls.fields[SettingsField::Edit7] == ValueOf(lines[kSeparatorLine], layout.keys[kSeparatorLine]) &&
+          controls.fields[SettingsField::Edit8] == digits && controls.spinner == ParseInteger(digits),
+      "the numbering fields show their values and the spinner follows the digit count");
 }
 
 // An operation started with the options as loaded stores them unchanged, each box as 1 or 0.

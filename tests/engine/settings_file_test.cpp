@@ -5,10 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <map>
-
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/recorded_settings_controls.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -16,20 +15,7 @@ namespace {
 
 using test::TempFolder;
 
-// The main window's controls as loading leaves them; the fields start with their design texts.
-struct RecordedControls : SettingsControls {
-  std::map<SettingsField, std::string> fields = {{SettingsField::Edit5, "0"},
-                                                 {SettingsField::Edit6, "2000"},
-                                                 {SettingsField::Edit7, "_"},
-                                                 {SettingsField::Edit8, "3"}};
-  std::map<SettingsBox, bool> boxes;
-  std::int64_t spinner = 0;
-
-  std::string FieldText(SettingsField field) override { return fields[field]; }
-  void SetFieldText(SettingsField field, std::string_view text) override { fields[field] = text; }
-  void SetBoxChecked(SettingsBox box, bool checked) override { boxes[box] = checked; }
-  void SetDigitSpinnerPosition(std::int64_t position) override { spinner = position; }
-};
+using test::RecordedControls;
 
 const LineList kDefaultFile = {
     "[Программа: Копирование файлов]"_cp,
