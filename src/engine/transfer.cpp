@@ -96,13 +96,22 @@ class TransferRun {
       }
       Log(LogCategory::FoldersCreated);
     }
-    if (!options_.ReplaceExisting && IsFile(target_below)) return Fail(LogCategory::FilesExist);
+    // Without replacing, the target is only ever created new, so a file that appears meanwhile under its
+    // name is never emptied; an existing file is asked about only when an open fails, which keeps the
+    // order of the checks: an existing target counts before an unopenable source.
     transfer.SourceHandle =
         File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders});
-    if (!transfer.SourceHandle.IsOpen()) return Fail(LogCategory::FilesNotOpened);
-    transfer.TargetHandle = File::CreateExclusive(target_below);
-    if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated);
+    if (!transfer.SourceHandle.IsOpen())
+      return Fail(ExistingTargetOr(target_below, LogCategory::FilesNotOpened));
+    transfer.TargetHandle =
+        options_.ReplaceExisting ? File::CreateExclusive(target_below) : File::CreateNew(target_below);
+    if (!transfer.TargetHandle.IsOpen())
+      return Fail(ExistingTargetOr(target_below, LogCategory::FilesNotCreated));
     return true;  // a file just opened is read from its start
+  }
+
+  LogCategory ExistingTargetOr(PathBelow target, LogCategory failure) const {
+    return !options_.ReplaceExisting && IsFile(target) ? LogCategory::FilesExist : failure;
   }
 
   std::optional<std::string> SourceBelowFolder() const {

@@ -75,7 +75,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 int OpenRegularLocked(int folder, const std::string& name, int flags, int lock, struct stat& opened) {
   const int descriptor = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
-  bool usable = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
+  bool usable =
+      fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
   if (usable && lock == LOCK_EX) {
     struct stat named {};
     usable = fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
@@ -103,6 +104,17 @@ int CreatedForWriting(int folder, const std::string& name) {
     return -1;
   }
   return descriptor;
+}
+
+// The create itself fails when the name is taken, by whatever, so the file is a regular one this call
+// made. No other copy of the program renames or replaces a file it has not locked, so the lock needs no
+// check that the name still names the file.
+int CreatedNew(int folder, const std::string& name) {
+  const int descriptor =
+      openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0 || flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
+  close(descriptor);
+  return -1;
 }
 
 // A folder descriptor with one owner.
@@ -405,6 +417,10 @@ File File::CreateExclusive(std::string_view path) {
 
 File File::CreateExclusive(PathBelow path) {
   return File(InFolderBelow(path, -1, CreatedForWriting));
+}
+
+File File::CreateNew(PathBelow path) {
+  return File(InFolderBelow(path, -1, CreatedNew));
 }
 
 File File::HoldExclusive(std::string_view path) {

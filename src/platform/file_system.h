@@ -118,6 +118,9 @@ class File {
   // when the existing file is read-only. Nothing is emptied when the create fails.
   static File CreateExclusive(std::string_view path);
   static File CreateExclusive(PathBelow path);
+  // Creates a new file for writing, held exclusively; fails when anything already has the name, so an
+  // existing file is never emptied by it.
+  static File CreateNew(PathBelow path);
   // Holds an existing file exclusively without changing it; fails while anyone else holds it open.
   static File HoldExclusive(std::string_view path);
 

@@ -65,6 +65,10 @@ TEST(Transfer, OutcomesOfASingleCopy) {
        LogCategory::FilesNotOpened, ""},
       {"link at the target", false, true, false, false, true, TransferResult::LineDone, "-",
        LogCategory::FilesNotCreated, ""},
+      {"link at the target, not replacing", false, false, false, false, true, TransferResult::LineDone, "-",
+       LogCategory::FilesNotCreated, ""},
+      {"existing target counts before a missing source", true, false, false, true, false,
+       TransferResult::LineDone, "-", LogCategory::FilesExist, "old"},
   };
   for (const auto& c : cases) {
     OneBlock fresh;

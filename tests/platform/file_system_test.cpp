@@ -229,6 +229,30 @@ TEST(PathBelow, NoLinkBelowTheFolderIsFollowedAndNoDotDotTaken) {
   EXPECT_FALSE(std::filesystem::exists(temp.OsChild("tree\\a\\b\\c\\new.txt")));
 }
 
+TEST(File, ANewFileIsNeverMadeWhereTheNameIsTaken) {
+  TempFolder temp;
+  temp.MakeFolder("tree\\taken-by-folder");
+  temp.WriteFile("tree\\taken", "keep me");
+  temp.WriteFile("outside", "outside");
+  std::filesystem::create_symlink("../outside", temp.OsChild("tree\\link"));
+  std::filesystem::create_symlink("../nowhere", temp.OsChild("tree\\dangling"));
+  const std::string tree = temp.Child("tree");
+  for (const std::string_view relative : {"\\taken", "\\taken-by-folder", "\\link", "\\dangling"}) {
+    EXPECT_FALSE(File::CreateNew(PathBelow{tree, relative}).IsOpen()) << relative;
+  }
+  EXPECT_EQ(temp.ReadFile("tree\\taken"), "keep me");
+  EXPECT_EQ(temp.ReadFile("outside"), "outside");
+  EXPECT_FALSE(std::filesystem::exists(temp.OsChild("nowhere")));
+
+  File created = File::CreateNew(PathBelow{tree, "\\new"});
+  ASSERT_TRUE(created.IsOpen());
+  EXPECT_FALSE(File::OpenForReading(PathBelow{tree, "\\new"}).IsOpen()) << "held alone";
+  const std::string_view text = "new";
+  EXPECT_EQ(created.Write(std::span(text.data(), text.size())), 3);
+  EXPECT_TRUE(created.Close());
+  EXPECT_EQ(temp.ReadFile("tree\\new"), "new");
+}
+
 TEST(File, KernelCopyMovesBytesAndBothPositions) {
   TempFolder temp;
   temp.WriteFile("source", "0123456789");
