@@ -86,6 +86,7 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
       handled = seen;
     }
     Tick(state, window);
+    std::fflush(stdout);
     window.RefreshProgress();
     if (state.Driver.RunState == RunStateValue::Stop || window.CloseAsked()) break;
     next_tick += kTickMilliseconds;

@@ -11,10 +11,19 @@ namespace copier::cli {
 
 namespace {
 
-void Print(std::FILE* stream, std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
+// The log goes out once per tick (the run's loop flushes it), not by a system call per file; a terminal
+// still sees each line at once, as standard output is line-buffered there.
+void PrintLog(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+// The log written so far goes first, so that both streams keep their order when they share a file.
+void PrintRemark(std::string_view utf8) {
+  std::fflush(stdout);
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 // The scan's notice, shown in the progress line while the folders are scanned.
@@ -43,7 +52,7 @@ void TerminalWindow::PrintStatusLines() {
   progress_.Clear();
   if (line_.quiet) return;
   for (const std::string& text : status_lines_) {
-    if (!text.empty()) Print(stdout, Utf8FromCp1251(text));
+    if (!text.empty()) PrintLog(Utf8FromCp1251(text));
   }
 }
 
@@ -51,7 +60,7 @@ void TerminalWindow::AppendToLogPanel(std::string_view text) {
   if (line_.quiet) return;
   progress_.Clear();
   for (const std::string_view line : SplitAtCrLf(text))
-    Print(stdout, Utf8FromCp1251(line));
+    PrintLog(Utf8FromCp1251(line));
 }
 
 void TerminalWindow::SetStatusLine(StatusLine line, std::string_view text) {
@@ -88,7 +97,7 @@ int TerminalWindow::MessageDialog(std::string_view, std::string_view text, std::
 
 void TerminalWindow::ShowMessageText(std::string_view, std::string_view text) {
   progress_.Clear();
-  Print(stderr, Utf8FromCp1251(text));
+  PrintRemark(Utf8FromCp1251(text));
 }
 
 // A job file's question takes its --answer, else its default ("" here).
@@ -113,7 +122,7 @@ std::unique_ptr<Notice> TerminalWindow::OpenNotice(std::string_view text, const 
 void TerminalWindow::Remark(std::string_view utf8) {
   if (line_.quiet) return;
   progress_.Clear();
-  Print(stderr, utf8);
+  PrintRemark(utf8);
 }
 
 }  // namespace copier::cli
