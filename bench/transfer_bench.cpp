@@ -1,6 +1,7 @@
 // The transfer step against cp on the same files in the same run: 4 files of 256 MiB, and 20,000 files of
 // 4 KiB in 200 folders. Each side runs several times, alternating, into a fresh target; the medians and
-// their ratios are printed, for the wall time and, as the machine may be shared, for the processor time. The data goes below BENCH_DIR (default: the system's temporary folder).
+// their ratios are printed, for the wall time and, as the machine may be shared, for the processor time. The
+// data goes below BENCH_DIR (default: the system's temporary folder).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ double ProcessorSeconds(const rusage& usage) {
 }
 
 double OwnProcessorSeconds() {
-  rusage usage {};
+  rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return ProcessorSeconds(usage);
 }
@@ -122,7 +123,7 @@ Timing TimeCp(const Tree& tree, const fs::path& target) {
     _exit(127);
   }
   int status = 0;
-  rusage usage {};
+  rusage usage{};
   wait4(child, &status, 0, &usage);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
@@ -151,8 +152,9 @@ void Compare(const char* name, const Tree& tree, const fs::path& target) {
   fs::remove_all(target);
   const double a = Median(our_wall), b = Median(their_wall);
   const double c = Median(our_processor), d = Median(their_processor);
-  std::printf("%-30s wall: TransferStep %6.3f s  cp %6.3f s  ratio %.2f   processor: %6.3f s  %6.3f s  ratio %.2f\n",
-              name, a, b, a / b, c, d, c / d);
+  std::printf(
+      "%-30s wall: TransferStep %6.3f s  cp %6.3f s  ratio %.2f   processor: %6.3f s  %6.3f s  ratio %.2f\n",
+      name, a, b, a / b, c, d, c / d);
 }
 
 }  // namespace
