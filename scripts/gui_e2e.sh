@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs copier as a user does, on a real X server (Xvfb with a window manager): types the two folders and a
-# small chunk size, presses "Выполнить" in the main window and "Выполнить" in the review window, reads the
-# window's log through the clipboard until the operation's closing line, which must be "Операция завершена
-# успешно!", compares the copied tree with the source, and closes the program with "Отмена". Pictures of
-# the main window before, during and after the copy, and of the review window, go into a folder, to be
-# looked at.
+# Runs copier as a user does, on a real X server (Xvfb with a window manager): types the two folders, a
+# small chunk size and a short slice, presses "Выполнить" in the main window and "Выполнить" in the review
+# window, reads the window's log through the clipboard until the operation's closing line, which must be
+# "Операция завершена успешно!", compares the copied tree with the source, and closes the program with
+# "Отмена". Pictures of the main window before, during and after the copy, and of the review window, go
+# into a folder, to be looked at.
 #   bash scripts/gui_e2e.sh [folder]      (default: build/gui-e2e)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +42,7 @@ mkdir -p "$program" "$source_tree/2010" "$source_tree/Отпуск/пустая 
 echo "Письмо маме" >"$source_tree/письмо.txt"
 head -c 300000 /dev/urandom >"$source_tree/2010/снимок.jpg"
 head -c 20000 /dev/urandom >"$source_tree/Отпуск/море.jpg"
-# Big enough, with the small chunk typed below, to be caught in the middle of its copy.
+# Big enough, with the small chunk and the short slice typed below, to be caught in the middle of its copy.
 head -c 200000000 /dev/urandom >"$source_tree/видео/отпуск.mp4"
 
 source scripts/lib/x_session.sh
@@ -83,6 +83,10 @@ xdotool type --delay 20 "$work/Архив"
 click 128 106  # Edit3, the chunk size
 xdotool key ctrl+a
 xdotool type --delay 20 1024
+# Edit4, the slice: 1 ms of work in each 10 ms tick, so the copy lasts seconds on a fast disk as well.
+click 288 106
+xdotool key ctrl+a
+xdotool type --delay 20 1
 sleep 0.5
 shoot before
 
