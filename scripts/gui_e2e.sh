@@ -3,8 +3,9 @@
 # small chunk size and a short slice, presses "Выполнить" in the main window and "Выполнить" in the review
 # window, reads the window's log through the clipboard until the operation's closing line, which must be
 # "Операция завершена успешно!", compares the copied tree with the source, and closes the program with
-# "Отмена". Pictures of the main window before, during and after the copy, and of the review window, go
-# into a folder, to be looked at.
+# "Отмена". On the way it opens the author window with its key sequence and closes it with Shift+Esc.
+# Pictures of the main window before, during and after the copy, of the review window and of the author
+# window go into a folder, to be looked at.
 #   bash scripts/gui_e2e.sh [folder]      (default: build/gui-e2e)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -129,6 +130,34 @@ diff -r "$source_tree" "$work/Архив/Фото" || fail "the copied tree diff
 files=$(find "$source_tree" -type f | wc -l)
 done_lines=$(iconv -f WINDOWS-1251 -t UTF-8 "$program"/*.txt | grep -c 'инфо="+"')
 ((done_lines == files)) || fail "$done_lines of $files files marked done in the results file"
+
+# The author window: Shift+Q, then the fourteen keys briskly; a pause of 5 seconds in the middle starts over.
+hold() {
+  xdotool keydown "$@"
+  sleep 0.1
+  xdotool keyup "$@"
+  sleep 0.05
+}
+windows() { xdotool search --onlyvisible --pid "$copier_pid" 2>/dev/null | wc -l; }
+xdotool windowactivate --sync "$main"
+hold shift q
+for key in f o t o a v t; do hold "$key"; done
+sleep 5.5
+for key in o r 3 1 4 1 5; do hold "$key"; done
+sleep 0.5
+(($(windows) == 1)) || fail "the author window opened after a pause of 5 seconds"
+hold shift q
+for key in f o t o a v t o r 3 1 4 1 5; do hold "$key"; done
+wait_for 5 bash -c "(( \$(xdotool search --onlyvisible --name 'Об авторе' | wc -l) == 1 ))" ||
+  fail "the key sequence did not open the author window"
+author=$(xdotool search --onlyvisible --name 'Об авторе' | head -n 1)
+sleep 0.5
+xwd -id "$author" -frame -silent | convert xwd:- "$out/author.png"
+hold Escape
+(($(windows) == 2)) || fail "Esc alone closed the author window"
+hold shift Escape
+wait_for 5 bash -c "(( \$(xdotool search --onlyvisible --name 'Об авторе' | wc -l) == 0 ))" ||
+  fail "Shift+Esc did not close the author window"
 
 click 421 260  # Button5, "Отмена": idle, so it closes the program
 wait_for 5 bash -c "! kill -0 $copier_pid 2>/dev/null" || fail "Отмена did not close the program"
