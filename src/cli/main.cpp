@@ -14,6 +14,7 @@
 #include "engine/driver.h"
 #include "engine/log_event.h"
 #include "engine/start.h"
+#include "engine/transfer.h"
 #include "platform/system.h"
 
 namespace copier::cli {
@@ -82,7 +83,10 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
         cancelled = state.Driver.RunState == RunStateValue::Process;
         CancelOperation(state, window);
       }
-      if (seen >= 2) return kCancelled;
+      if (seen >= 2) {
+        if (window.DeletesPartialTarget()) DeleteUnfinishedTarget(state, window);
+        return kCancelled;
+      }
       handled = seen;
     }
     Tick(state, window);

@@ -89,7 +89,7 @@ ReadErrorPolicy TerminalWindow::ShowReadErrorWindow(std::string_view source_path
 int TerminalWindow::MessageDialog(std::string_view, std::string_view text, std::string_view button1,
                                   std::string_view button2, std::string_view, int) {
   int answer = 1;
-  if (text.starts_with("Удалить необработанный файл: "_cpv)) answer = line_.delete_partial ? 1 : 2;
+  if (text.starts_with("Удалить необработанный файл: "_cpv)) answer = DeletesPartialTarget() ? 1 : 2;
   if (text.starts_with("Обновить (найти) все файлы"_cpv)) answer = line_.rescan ? 1 : 2;
   Remark(Utf8FromCp1251(text) + " " + Utf8FromCp1251(answer == 1 ? button1 : button2));
   return answer;

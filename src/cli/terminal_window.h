@@ -27,6 +27,8 @@ class TerminalWindow : public WindowOperations {
   // A job file's start turns saving results off, so that they never replace the job file; with a
   // results file of its own the run saves them after all.
   void KeepSavingResults() { line_.options.SaveResults = true; }
+  // What a cancel does with the partly written file: --delete-partial (the default) or --keep-partial.
+  bool DeletesPartialTarget() const { return line_.delete_partial; }
 
   OperationOptions Options() override { return line_.options; }
   void SetOptionsEnabled(bool) override {}

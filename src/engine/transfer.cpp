@@ -277,18 +277,14 @@ class TransferRun {
     driver.RunState = RunStateValue::Stop;
     driver.Stage = kStageFinish;
     driver.StoppedByCancel = true;
-    TransferState& transfer = Transfer();
+    const TransferState& transfer = Transfer();
     if (options_.Mode == OperationMode::Delete || !transfer.TargetHandle.IsOpen()) return result;
     ops_.StopTimer();
     const int answer =
         ops_.MessageDialog("", "Удалить необработанный файл: "_cp + transfer.CurrentTargetPath + "?",
                            "Да"_cpv, "Нет"_cpv, "", 3);
     ops_.StartTimer();
-    if (answer != 1) return result;
-    transfer.TargetHandle.Close();
-    const auto target = TargetBelowFolder();
-    const bool deleted = target && DeleteFile(PathBelow{driver.CurrentDestinationFolder, *target});
-    Log(deleted ? LogCategory::UnfinishedFileDeleted : LogCategory::FilesNotDeleted);
+    if (answer == 1) DeleteUnfinishedTarget(state_, ops_);
     return result;
   }
 
@@ -305,6 +301,16 @@ class TransferRun {
 TransferResult TransferStep(EngineState& state, WindowOperations& ops, const TickContext& context,
                             TransferMode mode) {
   return TransferRun(state, ops, context).Run(mode);
+}
+
+void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops) {
+  TransferState& transfer = state.Transfer;
+  if (!transfer.TargetHandle.IsOpen()) return;
+  transfer.TargetHandle.Close();
+  const std::string& destination = state.Driver.CurrentDestinationFolder;
+  const auto target = PathBelowFolder(transfer.CurrentTargetPath, destination);
+  const bool deleted = target && DeleteFile(PathBelow{destination, *target});
+  LogEvent(state, ops, deleted ? LogCategory::UnfinishedFileDeleted : LogCategory::FilesNotDeleted, "");
 }
 
 bool SliceUsedUp(const EngineState& state, const TickContext& context, std::int64_t update_interval) {

@@ -29,6 +29,11 @@ enum class TransferResult {
 TransferResult TransferStep(EngineState& state, WindowOperations& ops, const TickContext& context,
                             TransferMode mode);
 
+// Closes the file being written, when one is, and deletes it, as the answer "Да" to a cancel's question
+// does; logged either way. Also for a program that must stop before the file is done: a partly written
+// file left under the source's name would pass for a copy that a later run skips as existing.
+void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops);
+
 // Whether more than the update interval, in milliseconds, has passed since the tick's start on the
 // engine's slice clock.
 bool SliceUsedUp(const EngineState& state, const TickContext& context, std::int64_t update_interval);

@@ -166,11 +166,7 @@ TEST_F(CliTest, CtrlCInTheMiddleOfALargeFileCancels) {
                                           "--chunk",  "1",   "--no-save-results"};
     if (keep) arguments.push_back("--keep-partial");
     const auto program = StartCli(arguments);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!(Exists("dst/src/large.bin") && fs::file_size(root / "dst/src/large.bin") > 0) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(5ms);
-    }
+    WaitUntilWritten("dst/src/large.bin");
     program->Signal(SIGINT);
     const ProgramResult result = program->Wait();
     EXPECT_EQ(result.status, 2) << result.err;
@@ -180,6 +176,29 @@ TEST_F(CliTest, CtrlCInTheMiddleOfALargeFileCancels) {
       EXPECT_LT(fs::file_size(root / "dst/src/large.bin"), 2000000u);
     }
     EXPECT_EQ(fs::file_size(root / "src/large.bin"), 2000000u);
+  }
+}
+
+// A second Ctrl-C closes the program before another tick; the partly written file still goes, unless kept,
+// since a later run would skip it as an existing copy. The long slice holds the interrupts until the tick
+// ends, so the two arrive as two and are seen together.
+TEST_F(CliTest, ASecondCtrlCClosesAtOnceAndStillDeletesThePartlyWrittenFile) {
+  Write("src/large.bin", test::RandomBytes(20000000, 3));
+  for (const bool keep : {false, true}) {
+    fs::remove_all(root / "dst");
+    std::vector<std::string> arguments = {"--source",   "src",  "--dest",           "dst", "--chunk", "1",
+                                          "--interval", "3000", "--no-save-results"};
+    if (keep) arguments.push_back("--keep-partial");
+    const auto program = StartCli(arguments);
+    WaitUntilWritten("dst/src/large.bin");
+    program->Signal(SIGINT);
+    std::this_thread::sleep_for(100ms);
+    program->Signal(SIGINT);
+    const ProgramResult result = program->Wait();
+    EXPECT_EQ(result.status, 2) << keep << result.err;
+    EXPECT_EQ(result.out.find("Операция отменена пользователем!"), std::string::npos) << "closed at once";
+    EXPECT_EQ(Exists("dst/src/large.bin"), keep);
+    EXPECT_EQ(fs::file_size(root / "src/large.bin"), 20000000u);
   }
 }
 

@@ -194,11 +194,7 @@ TEST_F(CliFaultTest, AJobFileCannotReachOutsideItsFolders) {
 
 TEST_F(CliFaultTest, CancellingAMoveLeavesTheSourceWhole) {
   const auto program = StartCli({"--move", "--source", "src", "--dest", "dst", "--chunk", "1"});
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!(Exists("dst/src/file.bin") && fs::file_size(Path("dst/src/file.bin")) > 0) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(5ms);
-  }
+  WaitUntilWritten("dst/src/file.bin");
   program->Signal(SIGINT);
   const ProgramResult result = program->Wait();
   EXPECT_EQ(result.status, 2);

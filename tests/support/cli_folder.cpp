@@ -1,8 +1,11 @@
 #include "support/cli_folder.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <system_error>
+#include <thread>
 
 #include "platform/cp1251.h"
 
@@ -36,6 +39,15 @@ std::string CliFolder::Read(const std::string& relative) const {
 
 bool CliFolder::Exists(const std::string& relative) const {
   return fs::exists(fs::symlink_status(root / relative));
+}
+
+void CliFolder::WaitUntilWritten(const std::string& relative) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::error_code error;
+  while (std::filesystem::file_size(Path(relative), error) == 0 || error) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void CliFolder::WriteJob(const std::string& relative, const std::vector<std::string>& utf8_lines) const {
