@@ -10,7 +10,7 @@
 #include "engine/classification.h"
 #include "engine/settings_file.h"
 #include "fuzz_support.h"
-#include "support/recorded_settings_controls.h"
+#include "support/settings_support.h"
 
 namespace copier::fuzz {
 namespace {

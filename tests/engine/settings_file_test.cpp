@@ -7,7 +7,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/system.h"
-#include "support/recorded_settings_controls.h"
+#include "support/settings_support.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -17,25 +17,7 @@ using test::TempFolder;
 
 using test::RecordedControls;
 
-const LineList kDefaultFile = {
-    "[Программа: Копирование файлов]"_cp,
-    "",
-    "[Настройки пользователя программы \"Копирование файлов\"]"_cp,
-    "Исходная папка="_cp,
-    "Конечная папка="_cp,
-    "Список файлов для поиска="_cp,
-    "Список файлов для запрета="_cp,
-    "Минимальный размер файла=0"_cp,
-    "Максимальный размер файла=2000"_cp,
-    "CheckBox1.Checked=1",
-    "CheckBox2.Checked=0",
-    "CheckBox3.Checked=0",
-    "CheckBox4.Checked=0",
-    "CheckBox5.Checked=1",
-    "CheckBox6.Checked=0",
-    "Edit7.Text=_",
-    "Edit8.Text=3",
-};
+using test::kDefaultSettingsFile;
 
 class SettingsTest : public testing::Test {
  protected:
@@ -55,8 +37,8 @@ class SettingsTest : public testing::Test {
 
 TEST_F(SettingsTest, FirstStartWritesTheDefaults) {
   EXPECT_TRUE(LoadSettings(state, controls));
-  EXPECT_EQ(FileLines(), kDefaultFile);
-  EXPECT_EQ(state.SettingsLines, kDefaultFile);
+  EXPECT_EQ(FileLines(), kDefaultSettingsFile);
+  EXPECT_EQ(state.SettingsLines, kDefaultSettingsFile);
   EXPECT_EQ(controls.fields[SettingsField::Edit1], "");
   EXPECT_EQ(controls.fields[SettingsField::Edit6], "2000");
   EXPECT_EQ(controls.spinner, 3);
@@ -70,7 +52,7 @@ TEST_F(SettingsTest, AnyFileComesBackInTheFixedLayout) {
                 "Список файлов для поиска=*.tmp|*.bak"_cp, "Исходная папка=C:\\Фото"_cp},
                temp.Child("Программа.ini"_cpv));
   EXPECT_TRUE(LoadSettings(state, controls));
-  LineList expected = kDefaultFile;
+  LineList expected = kDefaultSettingsFile;
   expected[3] = "Исходная папка=C:\\Фото"_cp;
   expected[5] = "Список файлов для поиска=*.tmp|*.bak"_cp;
   expected[9] = "CheckBox1.Checked=yes";
@@ -124,7 +106,7 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNotOverwritten) {
   EXPECT_FALSE(LoadSettings(state, controls));
   close(holder);
   EXPECT_EQ(temp.ReadFile("Программа.ini"_cpv), "Исходная папка=X\r\n"_cp);
-  EXPECT_EQ(state.SettingsLines, kDefaultFile);
+  EXPECT_EQ(state.SettingsLines, kDefaultSettingsFile);
   EXPECT_TRUE(controls.boxes[SettingsBox::CheckBox5]);
 }
 

@@ -24,6 +24,7 @@
 #include "modal_driver.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/settings_support.h"
 #include "support/temp_folder.h"
 #include "ui/Unit2.h"
 #include "ui/progress_strip.h"
@@ -115,25 +116,7 @@ class MainWindowTest : public testing::Test {
 
 TEST_F(MainWindowTest, FirstStartWithoutSettingsFileShowsAndWritesTheDefaults) {
   const auto window = NewWindow();
-  EXPECT_EQ(SettingsFile(), (LineList{
-                                "[Программа: Копирование файлов]"_cp,
-                                "",
-                                "[Настройки пользователя программы \"Копирование файлов\"]"_cp,
-                                "Исходная папка="_cp,
-                                "Конечная папка="_cp,
-                                "Список файлов для поиска="_cp,
-                                "Список файлов для запрета="_cp,
-                                "Минимальный размер файла=0"_cp,
-                                "Максимальный размер файла=2000"_cp,
-                                "CheckBox1.Checked=1",
-                                "CheckBox2.Checked=0",
-                                "CheckBox3.Checked=0",
-                                "CheckBox4.Checked=0",
-                                "CheckBox5.Checked=1",
-                                "CheckBox6.Checked=0",
-                                "Edit7.Text=_",
-                                "Edit8.Text=3",
-                            }));
+  EXPECT_EQ(SettingsFile(), test::kDefaultSettingsFile);
   EXPECT_EQ(window->windowTitle(), Qt8("Копирование файлов"));
   EXPECT_EQ(window->size(), QSize(695, 484));
   EXPECT_TRUE(window->RadioButton1->isChecked());

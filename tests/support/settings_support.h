@@ -1,15 +1,37 @@
 #pragma once
 
-// The main window's settings controls as plain values, so loading and storing the settings file can be
-// watched without a window.
+// The settings file as a first start writes it, and the main window's settings controls as plain values,
+// so loading and storing the file can be watched without a window.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "common/text_file.h"
 #include "engine/settings_file.h"
+#include "platform/cp1251.h"
 
 namespace copier::test {
+
+inline const LineList kDefaultSettingsFile = {
+    "[Программа: Копирование файлов]"_cp,
+    "",
+    "[Настройки пользователя программы \"Копирование файлов\"]"_cp,
+    "Исходная папка="_cp,
+    "Конечная папка="_cp,
+    "Список файлов для поиска="_cp,
+    "Список файлов для запрета="_cp,
+    "Минимальный размер файла=0"_cp,
+    "Максимальный размер файла=2000"_cp,
+    "CheckBox1.Checked=1",
+    "CheckBox2.Checked=0",
+    "CheckBox3.Checked=0",
+    "CheckBox4.Checked=0",
+    "CheckBox5.Checked=1",
+    "CheckBox6.Checked=0",
+    "Edit7.Text=_",
+    "Edit8.Text=3",
+};
 
 // The fields start with their design texts, as the window's do before the file is loaded.
 struct RecordedControls : SettingsControls {
