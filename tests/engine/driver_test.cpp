@@ -193,6 +193,7 @@ TEST_F(DriverTest, ACancelBeforeTheTransferHandlesNoFile) {
 // The closing line tells of the cancel, and the failures before it can still be listed by category.
 TEST_F(DriverTest, ACancelAfterFailuresStillShowsThem) {
   temp.WriteFile("src\\a.jpg", "new");
+  temp.MakeFolder("dst\\src");
   temp.WriteFile("dst\\src\\a.jpg", "old");
   temp.WriteFile("src\\b.txt", "b");
   window.options.PriorityPatterns = "*.jpg";

@@ -417,11 +417,11 @@ TEST_F(ScannerTest, FirstBlockInsertsBeforeTheNextBlock) {
                                      FileLine("\\sub\\b.txt", "1 байт"_cpv, ""),
                                  }));
 
-  // The whole list scanned again: each block gains its own folder lines, the second block its file.
+  // The whole list scanned again: each block gains only what it lacks, the first nothing, the second its
+  // folder line and its file.
   LineList expected(state.JobList.begin(), state.JobList.begin() + 6);
-  for (const std::string& line :
-       {FolderLine(""), FolderLine("\\sub"), SourceLine(other.Path()), DestinationLine(kDestination),
-        FolderLine(""), FileLine("\\z.txt", "1 байт"_cpv, "")}) {
+  for (const std::string& line : {SourceLine(other.Path()), DestinationLine(kDestination), FolderLine(""),
+                                  FileLine("\\z.txt", "1 байт"_cpv, "")}) {
     expected.push_back(line);
   }
   ScanSourceBlocks(state, window, context);
