@@ -4,7 +4,8 @@
 //
 //   It keeps the source path and the destination path last met in the job list (both empty at first), the
 //   place where it adds lines (the end of the file at first) and the block of the file it searches for
-//   duplicates (none at first). For each line of the job list, in order:
+//   duplicates (none at first). For each line of the job list, in order (a line of several kinds meets the
+//   rule of each):
 //   - A source line sets the source path, a destination line the destination path; each then locates the
 //     pair (below) and is not added when the pair was found.
 //   - A folder line is not added when a line of the searched block holds `<Папка путь="P">` made with its
@@ -14,9 +15,9 @@
 //   Locating the pair happens only when both paths are non-empty. The first line of the file that holds
 //   the source line written with the source path, and the first that holds the destination line written
 //   with the destination path, are each looked for from the top. When both are found, the block starts at
-//   the later of the two and ends before the next line that holds either tag word, even without "<"; lines
-//   are added at its end and the lines between its start and its end are searched. Otherwise the pair is
-//   not found: lines are added at the end of the file and nothing is searched.
+//   the later of the two and ends before the next line after that which holds either tag word, even without
+//   "<"; lines are added at its end and the lines between its start and its end are searched. Otherwise the
+//   pair is not found: lines are added at the end of the file and nothing is searched.
 //   The lines the merge adds count as the file's for every later search, except that a block is searched
 //   as it stood when it was located. At the end, header lines at the end of the file are dropped.
 //
@@ -98,7 +99,7 @@ struct TextForm {
 // A path read from double quotes holds no double quote, while every opening and closing holds one. So only
 // a line with a value in other quotes or in none, an "=" without a double quote after it, can give a path
 // that is not plain; no line the program writes has one.
-bool MayGiveOddPaths(std::string_view line) {
+bool MayGiveHandEditedPaths(std::string_view line) {
   for (std::size_t equals = line.find('='); equals != std::string_view::npos;
        equals = line.find('=', equals + 1)) {
     if (line.substr(equals + 1, 1) != "\"") return true;
@@ -203,7 +204,7 @@ std::vector<std::string> JobFileMerge::HandEditedTexts(const LineList& job_list)
     if (!form.IsPlain(path)) texts.push_back(form.With(path));
   };
   for (const std::string& line : job_list) {
-    if (!MayGiveOddPaths(line)) continue;
+    if (!MayGiveHandEditedPaths(line)) continue;
     if (IsSourceLine(line)) note(source_form_, line, kSourceTag);
     if (IsDestinationLine(line)) note(destination_form_, line, kDestinationTag);
     if (IsFolderLine(line)) note(folder_form_, line, kFolderTag);
