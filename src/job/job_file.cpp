@@ -36,7 +36,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,6 +43,7 @@
 #include "job/chain_order.h"
 #include "job/hand_edited_path_index.h"
 #include "job/job_list.h"
+#include "job/path_set.h"
 #include "job/tag_line.h"
 #include "platform/file_system.h"
 
@@ -141,9 +141,6 @@ class JobFileMerge {
     std::string_view text;
     std::size_t target_index = kAdded;  // where a line of the file itself stood
   };
-
-  // The plain values of a block's lines, views into the lines.
-  using PathSet = std::unordered_set<std::string_view>;
 
   struct Block {
     Line boundary;           // none for the first block
@@ -302,8 +299,8 @@ void JobFileMerge::ReadBlock(BlockId id) {
   Block& block = blocks_[id];
   for (; block.lines_read < block.lines.size(); ++block.lines_read) {
     const std::string_view line = block.lines[block.lines_read].text;
-    folder_form_.ForEachPlainValue(line, [&](std::string_view path) { block.folders.insert(path); });
-    file_form_.ForEachPlainValue(line, [&](std::string_view path) { block.files.insert(path); });
+    folder_form_.ForEachPlainValue(line, [&](std::string_view path) { block.folders.Insert(path); });
+    file_form_.ForEachPlainValue(line, [&](std::string_view path) { block.files.Insert(path); });
     hand_edited_.NoteLine(id, line);
   }
 }
@@ -318,7 +315,7 @@ BlockId JobFileMerge::FirstHolding(const TextForm& form, const FirstHeaders& fir
 // Whether the block searched for duplicates holds the text made with the path.
 bool JobFileMerge::SearchedBlockHolds(const TextForm& form, const PathSet& plain_values,
                                       std::string_view path) const {
-  if (form.IsPlain(path)) return plain_values.contains(path);
+  if (form.IsPlain(path)) return plain_values.Contains(path);
   return hand_edited_.BlockHolds(searched_, form.With(path));
 }
 
