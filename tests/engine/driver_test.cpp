@@ -167,6 +167,20 @@ TEST_F(DriverTest, CancelWalksAnyRestOfTheListWithinOneSlice) {
   EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
 }
 
+// A settings file that could not be read when the program started stays as it is, and the start says so.
+TEST_F(DriverTest, AStartSaysThatUnreadSettingsWereNotSaved) {
+  temp.WriteFile("src\\a.txt", "a");
+  temp.WriteFile("program\\settings.ini", "kept");
+  state.SettingsFilePath = temp.Child("program\\settings.ini");
+  state.SettingsFileUnread = true;
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  const auto& log = state.Log.Lines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Настройки не сохранены в файл: "_cp + state.SettingsFilePath),
+            log.end());
+  EXPECT_EQ(temp.ReadFile("program\\settings.ini"), "kept");
+}
+
 // However soon the cancel came (here during the scan, as a terminal's signal does), before the transfer
 // has started a file no file is handled: a delete or a small file would otherwise be done at once.
 TEST_F(DriverTest, ACancelBeforeTheTransferHandlesNoFile) {
