@@ -37,7 +37,7 @@ std::filesystem::path BuildTree() {
   if (mkdtemp(pattern.data()) == nullptr) return {};
   const std::filesystem::path root = pattern;
   for (int folder = 0; folder < kFolders; ++folder) {
-    const auto folder_path = root / ("Папка_" + std::string(folder % 17, 'x') + std::to_string(folder));
+    const auto folder_path = root / ("Папка_" + std::string(static_cast<std::size_t>(folder % 17), 'x') + std::to_string(folder));
     std::filesystem::create_directories(folder_path);
     for (int file = 0; file < kFilesPerFolder; ++file) {
       const auto file_path = folder_path / ("снимок_" + std::to_string(file) + ".jpg");

@@ -21,6 +21,10 @@ namespace copier {
 
 namespace {
 
+// A notice refreshed more often than a screen shows frames shows nothing more, and every refresh costs
+// its drawing: an update interval shorter than a frame of a 60 Hz screen refreshes the notice once a frame.
+constexpr std::int64_t kNoticeFrameMilliseconds = 16;
+
 // The file lines a block held before its scan, by the path the duplicate search compares: the "путь" of
 // the "Файл" tag exactly as GetAttribute reads it, so a line of any letter case of the tag counts.
 // Looking a found file up here replaces a walk over the whole block, which made a rescan quadratic when
@@ -134,7 +138,7 @@ class BlockScan {
 
   void RefreshNoticeWhenDue(std::int64_t interval, const std::string& folder) {
     const double now = state_.Clock();
-    if (now - context_.TickStart <= static_cast<double>(interval)) return;
+    if (now - context_.TickStart <= static_cast<double>(std::max(interval, kNoticeFrameMilliseconds))) return;
     context_.TickStart = now;
     if (context_.ScanNotice) context_.ScanNotice->SetText(ScanNoticeText(state_.Counters, folder));
   }

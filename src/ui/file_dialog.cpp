@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTreeView>
 
 #include "platform/cp1251.h"
@@ -14,10 +15,14 @@ namespace {
 
 constexpr int kDialogWidth = 760;
 constexpr int kDialogHeight = 440;
+constexpr int kSidebarWidth = 150;
 
 // The name column takes the room the others leave; they fit their titles and contents.
 void ReadableColumns(QFileDialog& dialog) {
   dialog.resize(kDialogWidth, kDialogHeight);
+  if (auto* places = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+    places->setSizes({kSidebarWidth, kDialogWidth - kSidebarWidth});
+  }
   auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (details == nullptr) return;
   QHeaderView& header = *details->header();

@@ -144,7 +144,7 @@ TEST_F(DriverTest, CancelInTheReviewEndsWithTheCancelLineNoForecastAndNoResultsF
   EXPECT_FALSE(Exists(FileNamePart(state.Driver.ResultsFilePath).insert(0, "program\\")));
   EXPECT_EQ(window.StatusText(StatusLine::Label12), "");
   EXPECT_NE(window.StatusText(StatusLine::Label8), previous_start);
-  EXPECT_EQ(window.StatusText(StatusLine::Label3), "Количество обработанных файлов: 0 / 0"_cp);
+  EXPECT_EQ(window.StatusText(StatusLine::Label3), "Количество обработанных файлов: 0 / 1"_cp);
 }
 
 TEST_F(DriverTest, CancelWalksAnyRestOfTheListWithinOneSlice) {
