@@ -37,7 +37,8 @@ std::filesystem::path BuildTree() {
   if (mkdtemp(pattern.data()) == nullptr) return {};
   const std::filesystem::path root = pattern;
   for (int folder = 0; folder < kFolders; ++folder) {
-    const auto folder_path = root / ("Папка_" + std::string(static_cast<std::size_t>(folder % 17), 'x') + std::to_string(folder));
+    const auto folder_path =
+        root / ("Папка_" + std::string(static_cast<std::size_t>(folder % 17), 'x') + std::to_string(folder));
     std::filesystem::create_directories(folder_path);
     for (int file = 0; file < kFilesPerFolder; ++file) {
       const auto file_path = folder_path / ("снимок_" + std::to_string(file) + ".jpg");
@@ -82,10 +83,12 @@ ScanTimes TimeScan(const std::filesystem::path& tree, const char* update_interva
   const double wall_start = engine.Clock();
   const double processor_start = ProcessorSeconds();
   context.TickStart = wall_start;
-  context.ScanNotice = window.OpenNotice("Сбор информации о файлах ..."_cpv, {{3, 29}, {0, 255, 0}, {0, 0, 255}, 8, 4});
+  context.ScanNotice =
+      window.OpenNotice("Сбор информации о файлах ..."_cpv, {{3, 29}, {0, 255, 0}, {0, 0, 255}, 8, 4});
   ScanFolder(engine, window, context, engine.Driver.CurrentSourceFolder, "*");
   context.ScanNotice.reset();
-  return {(engine.Clock() - wall_start) / 1000, ProcessorSeconds() - processor_start, engine.Counters.FilesTotal};
+  return {(engine.Clock() - wall_start) / 1000, ProcessorSeconds() - processor_start,
+          engine.Counters.FilesTotal};
 }
 
 void BM_ScanAt1msAgainst50ms(benchmark::State& state, const std::filesystem::path& tree) {
@@ -114,7 +117,8 @@ void BM_ScanAt1msAgainst50ms(benchmark::State& state, const std::filesystem::pat
 }  // namespace copier
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const std::filesystem::path tree = copier::BuildTree();
   if (tree.empty()) {

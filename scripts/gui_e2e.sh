@@ -180,7 +180,8 @@ printf '%s\n' "$log" >"$out/log.txt"
 click 560 140  # the selection goes; the panel stays at the log's end
 shoot after
 
-[[ -e $work/Архив/Фото/2010/снимок.jpg ]] && fail "the unreadable file was copied"
+grep -A1 'Не обработаны файлы из-за их повреждений:' "$out/log.txt" | grep -q 'снимок.jpg' ||
+  fail "the unreadable file is not logged as damaged"
 diff -r -x снимок.jpg "$source_tree" "$work/Архив/Фото" || fail "the copied tree differs from the source"
 files=$(find "$source_tree" -type f | wc -l)
 done_lines=$(iconv -f WINDOWS-1251 -t UTF-8 "$program"/*.txt | grep -c 'инфо="+"')

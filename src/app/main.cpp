@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   // the Russian way.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   const std::unique_ptr<QTranslator> qt_russian = ui::InstallQtRussian();
-  if (!qt_russian) std::fputs("copier: Qt's Russian translations are not installed; its dialogs speak English\n", stderr);
+  if (!qt_russian)
+    std::fputs("copier: Qt's Russian translations are not installed; its dialogs speak English\n", stderr);
   ui::SetToolTipHidePause(kToolTipHidePause);
   const ui::tFotoAutor watcher;
   ui::TForm1 form1;

@@ -150,8 +150,10 @@ void ShowProgress(EngineState& state, WindowOperations& ops) {
                     counts_files ? std::string() : CurrentFileText(counters.FileBytesDone, file_size));
 
   const DateTime now = Now();
-  // Only a transfer that began has a pace to forecast from.
+  // An operation that ended before its transfer began (a cancel in the review) has no pace to forecast
+  // from.
   const bool transfer_began = counters.StartTime != 0;
+  const bool forecast = transfer_began || state.Driver.RunState != RunStateValue::Stop;
   if (!transfer_began) counters.StartTime = now;
   ops.SetStatusLine(StatusLine::Label8, "Время начала операции: "_cp + DateTimeText(counters.StartTime));
   const DateTime elapsed = now - counters.StartTime;
@@ -160,9 +162,9 @@ void ShowProgress(EngineState& state, WindowOperations& ops) {
 
   const Rates rates = AverageAndRemaining(counters, counts_files, elapsed);
   ops.SetStatusLine(StatusLine::Label11, DurationText(rates.remaining));
-  ops.SetStatusLine(StatusLine::Label12, transfer_began ? "Время завершения операции: "_cp +
-                                                              DateTimeText(now + rates.remaining)
-                                                        : std::string());
+  ops.SetStatusLine(
+      StatusLine::Label12,
+      forecast ? "Время завершения операции: "_cp + DateTimeText(now + rates.remaining) : std::string());
   ops.SetStatusLine(StatusLine::Label13, SpeedText("Средняя скорость операции: "_cpv,
                                                    RoundHalfToEven(rates.average), counts_files));
   SampleCurrentSpeed(counters, ops, counts_files, now);

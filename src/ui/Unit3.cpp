@@ -49,7 +49,8 @@ SkipCaption MakeSkipCaption(const QFont& font) {
   const QString lead = ToQt("Пропускать"_cpv);
   const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
   QString gap(kClassicBlanks, QLatin1Char(' '));
-  while (metrics.horizontalAdvance(lead + gap) - metrics.horizontalAdvance(lead) < kNumberEditWidth + 2 * blank)
+  while (metrics.horizontalAdvance(lead + gap) - metrics.horizontalAdvance(lead) <
+         kNumberEditWidth + 2 * blank)
     gap += QLatin1Char(' ');
   return {lead + gap +
               ToQtLines("байт, если программа не читает файл,\r\n\r\nи заменять их пустыми \"байтами\" (для "

@@ -38,8 +38,8 @@ void SetUpJobFileDialog(QFileDialog& dialog) {
   // Qt's "*.*" wants a dot in the name, where the Windows filter it stands for lists every file, and in a
   // save dialog it would turn the proposed name's ".txt" into ".*". The filter is "*", captioned as users
   // know it.
-  dialog.setNameFilters({ToQt("Файл для копирования, перемещения, удаления (*.txt)"_cpv),
-                         ToQt("Все файлы (*)"_cpv)});
+  dialog.setNameFilters(
+      {ToQt("Файл для копирования, перемещения, удаления (*.txt)"_cpv), ToQt("Все файлы (*)"_cpv)});
   if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
     types->setItemText(1, ToQt("Все файлы (*.*)"_cpv));
   }

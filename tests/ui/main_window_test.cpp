@@ -75,13 +75,15 @@ QStringList ListedNames(const QFileDialog& dialog, int expected) {
   const auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
   QStringList names;
   // A listing that never completes shows in the names compared afterwards.
-  static_cast<void>(QTest::qWaitFor([&] {
-    names.clear();
-    const QModelIndex root = list->rootIndex();
-    for (int row = 0; row < list->model()->rowCount(root); ++row)
-      names.append(list->model()->index(row, 0, root).data().toString());
-    return names.size() == expected;
-  }, 3000));
+  static_cast<void>(QTest::qWaitFor(
+      [&] {
+        names.clear();
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row)
+          names.append(list->model()->index(row, 0, root).data().toString());
+        return names.size() == expected;
+      },
+      3000));
   names.sort();
   return names;
 }
@@ -614,8 +616,8 @@ TEST_F(MainWindowTest, UpAndDownInTheDigitCountStepTheSpinner) {
   const struct {
     Qt::Key key;
     const char* shown;
-  } steps[] = {{Qt::Key_Up, "4"}, {Qt::Key_Down, "3"}, {Qt::Key_Down, "2"}, {Qt::Key_Down, "1"},
-               {Qt::Key_Down, "1"}};
+  } steps[] = {
+      {Qt::Key_Up, "4"}, {Qt::Key_Down, "3"}, {Qt::Key_Down, "2"}, {Qt::Key_Down, "1"}, {Qt::Key_Down, "1"}};
   for (const auto& step : steps) {
     QTest::keyClick(window->Edit8, step.key);
     EXPECT_EQ(window->Edit8->text(), QString::fromLatin1(step.shown));

@@ -129,12 +129,13 @@ TEST(ReadErrorWindow, TheSkipFieldLiesInTheGapOfItsCaption) {
   const QFontMetrics metrics(window.Label2->font());
   const QString caption = window.Label2->text();
   const int lead_end = window.Label2->x() + metrics.horizontalAdvance(QString::fromUtf8("Пропускать"));
-  const int unit_start =
-      window.Label2->x() + metrics.horizontalAdvance(caption.left(caption.indexOf(QString::fromUtf8("байт"))));
+  const int unit_start = window.Label2->x() +
+                         metrics.horizontalAdvance(caption.left(caption.indexOf(QString::fromUtf8("байт"))));
   EXPECT_GT(window.Edit1->x(), lead_end);
   EXPECT_LT(window.Edit1->geometry().right(), unit_start);
   EXPECT_EQ(window.Edit1->width(), 33);
-  EXPECT_LE(metrics.horizontalAdvance(caption.left(caption.indexOf(QLatin1Char('\n')))), window.Label2->width())
+  EXPECT_LE(metrics.horizontalAdvance(caption.left(caption.indexOf(QLatin1Char('\n')))),
+            window.Label2->width())
       << "the first line fits the label";
 }
 

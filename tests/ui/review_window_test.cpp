@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "file_dialog_look.h"
 #include "job/job_list.h"
 #include "job/tag_line.h"
-#include "file_dialog_look.h"
 #include "modal_driver.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
