@@ -103,7 +103,11 @@ TEST(ReadErrorWindow, EscapeAndACloseRequestActAsCancel) {
     const char* name;
     std::function<void(TForm3&)> leave;
   } ways[] = {
-      {"Esc", [](TForm3&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"Esc",
+       [](TForm3& window) {
+         QWidget* focus = QApplication::focusWidget();
+         QTest::keyClick(focus != nullptr ? focus : &window, Qt::Key_Escape);
+       }},
       {"close box", [](TForm3& window) { window.close(); }},
   };
   for (const auto& way : ways) {
