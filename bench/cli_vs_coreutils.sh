@@ -95,9 +95,9 @@ expect_gone() { [[ ! -e $1 ]] || { echo "$1 not deleted" >&2; exit 1; }; }
 # compare NAME TARGET PREPARE CHECK OURS THEIRS: PREPARE runs untimed before each run, CHECK after it; the
 # four are shell texts evaluated in turn.
 compare() {
-  local name=$1 target=$2 prepare=$3 check=$4 ours=$5 theirs=$6 run side result
+  local name=$1 target=$2 prepare=$3 check=$4 ours=$5 theirs=$6 side result
   local -a wall_ours=() wall_theirs=() cpu_ours=() cpu_theirs=()
-  for run in $(seq 1 "$pairs"); do
+  for _ in $(seq 1 "$pairs"); do
     for side in ours theirs; do
       eval "$prepare"
       sync
