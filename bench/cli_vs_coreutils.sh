@@ -6,8 +6,9 @@
 #   copy 20,000 x 4 KiB in 200 folders on tmpfs                                        vs cp -a
 #   move 20,000 x 4 KiB from tmpfs to disk                                             vs cp -a, sync, rm -r
 #   delete 20,000 x 4 KiB on tmpfs                                                     vs rm -r
-# Each pair runs alternately, copier-cli first, and the medians are compared. Every run is checked: a
-# target that lacks a file or a byte, or a moved source left behind, stops the benchmark.
+# The two sides of each row run in alternation, the one that starts switching from pair to pair, and
+# the medians are compared. Every run is checked: a target that lacks a file or a byte, or a moved source
+# left behind, stops the benchmark.
 #
 #   bench/cli_vs_coreutils.sh [--quick] [--pairs N]
 #     --quick    3 pairs, files of 16 MiB and 2,000 small files: checks the script, measures little
@@ -63,7 +64,8 @@ mount -t tmpfs -o size=3G copier-bench "$ram"
 mkdir "$disk/program"
 
 copier() { "$cli" --program-folder "$disk/program" --quiet --no-save-results "$@"; }
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# The median of the numbers in a line of words.
+median() { tr ' ' '\n' | sort -g | awk 'NF {v[++n] = $1} END {print v[int((n + 1) / 2)]}'; }
 
 # Prints "wall processor" in seconds for a command, its output discarded.
 timed() {
@@ -95,25 +97,26 @@ expect_gone() { [[ ! -e $1 ]] || { echo "$1 not deleted" >&2; exit 1; }; }
 # compare NAME TARGET PREPARE CHECK OURS THEIRS: PREPARE runs untimed before each run, CHECK after it; the
 # four are shell texts evaluated in turn.
 compare() {
-  local name=$1 target=$2 prepare=$3 check=$4 ours=$5 theirs=$6 side result
-  local -a wall_ours=() wall_theirs=() cpu_ours=() cpu_theirs=()
-  for _ in $(seq 1 "$pairs"); do
-    for side in ours theirs; do
+  local name=$1 target=$2 prepare=$3 check=$4 run side result
+  local -A command=([ours]=$5 [theirs]=$6) wall=() cpu=()
+  for run in $(seq 1 "$pairs"); do
+    # The side that goes first alternates too, so that neither always meets the caches the other left.
+    local order=(ours theirs)
+    ((run % 2)) || order=(theirs ours)
+    for side in "${order[@]}"; do
       eval "$prepare"
       sync
-      if [[ $side == ours ]]; then result=$(eval timed "$ours"); else result=$(eval timed "$theirs"); fi
+      result=$(eval timed "${command[$side]}")
       eval "$check"
-      if [[ $side == ours ]]; then wall_ours+=("${result% *}") cpu_ours+=("${result#* }")
-      else wall_theirs+=("${result% *}") cpu_theirs+=("${result#* }"); fi
+      wall[$side]+=" ${result% *}" cpu[$side]+=" ${result#* }"
     done
   done
-  report "$name" "$target" "${wall_ours[*]}" "${wall_theirs[*]}" "${cpu_ours[*]}" "${cpu_theirs[*]}"
+  report "$name" "$target" "${wall[ours]}" "${wall[theirs]}" "${cpu[ours]}" "${cpu[theirs]}"
 }
 
 report() {
   local a b c d
-  a=$(tr ' ' '\n' <<<"$3" | median) b=$(tr ' ' '\n' <<<"$4" | median)
-  c=$(tr ' ' '\n' <<<"$5" | median) d=$(tr ' ' '\n' <<<"$6" | median)
+  a=$(median <<<"$3") b=$(median <<<"$4") c=$(median <<<"$5") d=$(median <<<"$6")
   awk -v n="$1" -v t="$2" -v a="$a" -v b="$b" -v c="$c" -v d="$d" 'function ratio(x, y) {
       return y > 0 ? sprintf("%6.2f", x / y) : "   inf" }
     BEGIN { printf "%-48s %8.3f %8.3f %s  %8.3f %8.3f %s  %6s\n", n, a, b, ratio(a, b), c, d, ratio(c, d), t }'
