@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Times copier-cli against the system's tools on the same trees in one run and prints the ratios, of the
 # wall time and of the processor time (user + system), with the target each ratio should meet:
-#   move 4 x 256 MiB, and 20,000 x 4 KiB in 200 folders, within one disk file system  vs a per-file rename loop
-#   copy 4 x 256 MiB on tmpfs, and on disk                                             vs cp -a
-#   copy 20,000 x 4 KiB in 200 folders on tmpfs                                        vs cp -a
-#   move 20,000 x 4 KiB from tmpfs to disk                                             vs cp -a, sync, rm -r
-#   delete 20,000 x 4 KiB on tmpfs                                                     vs rm -r
+#   move 4 x 256 MiB, and 20,000 x 4 KiB in 200 folders, within one disk  vs a per-file rename loop
+#   copy 4 x 256 MiB on tmpfs, and on disk                                 vs cp -a
+#   copy 20,000 x 4 KiB in 200 folders on tmpfs                            vs cp -a
+#   move 20,000 x 4 KiB from tmpfs to disk                                 vs cp -a, sync, rm -r
+#   delete 20,000 x 4 KiB on tmpfs                                         vs rm -r
 # The two sides of each row run in alternation, the one that starts switching from pair to pair, and
 # the medians are compared. Every run is checked: a target that lacks a file or a byte, or a moved source
 # left behind, stops the benchmark.
@@ -34,7 +34,8 @@ files_per_folder=100 small_size=4096 large_count=4
 small_total=$((folders * files_per_folder))
 
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+command -v ccache >/dev/null &&
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCOPIER_BUILD_TESTS=OFF -DCOPIER_BUILD_UI=OFF \
   "${launcher[@]}" >/dev/null
 cmake --build build/release -j "$(nproc)" --target copier-cli >/dev/null
@@ -82,7 +83,8 @@ make_small() {
   local folder
   for folder in $(seq 1 "$folders"); do
     mkdir -p "$1/folder$folder"
-    head -c $((files_per_folder * small_size)) /dev/urandom | split -b "$small_size" -a 3 -d - "$1/folder$folder/f"
+    head -c $((files_per_folder * small_size)) /dev/urandom |
+      split -b "$small_size" -a 3 -d - "$1/folder$folder/f"
   done
 }
 
@@ -119,7 +121,8 @@ report() {
   a=$(median <<<"$3") b=$(median <<<"$4") c=$(median <<<"$5") d=$(median <<<"$6")
   awk -v n="$1" -v t="$2" -v a="$a" -v b="$b" -v c="$c" -v d="$d" 'function ratio(x, y) {
       return y > 0 ? sprintf("%6.2f", x / y) : "   inf" }
-    BEGIN { printf "%-48s %8.3f %8.3f %s  %8.3f %8.3f %s  %6s\n", n, a, b, ratio(a, b), c, d, ratio(c, d), t }'
+    BEGIN { printf "%-48s %8.3f %8.3f %s  %8.3f %8.3f %s  %6s\n",
+                   n, a, b, ratio(a, b), c, d, ratio(c, d), t }'
 }
 
 # The references that are more than one command.
@@ -143,7 +146,8 @@ for tree in large small; do
   compare "move ${!tree}, disk, vs rename loop" "<= 1.2" \
     "mkdir -p '$disk/moved'; [[ -e '$disk/moved/$tree' ]] && mv '$disk/moved/$tree' '$disk/$tree'; true" \
     "expect_move '${!contents_var}' '$disk/$tree' '$disk/moved/$tree'" \
-    "copier --move --source '$disk/$tree' --dest '$disk/moved'" "'$rename_loop' '$disk/$tree' '$disk/moved/$tree'"
+    "copier --move --source '$disk/$tree' --dest '$disk/moved'" \
+    "'$rename_loop' '$disk/$tree' '$disk/moved/$tree'"
   mv "$disk/moved/$tree" "$disk/$tree"
 done
 compare "copy $large, tmpfs, vs cp -a" "<= 1.0" "rm -rf '$ram/out'; mkdir '$ram/out'" \
