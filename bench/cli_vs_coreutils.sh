@@ -1,69 +1,169 @@
 #!/usr/bin/env bash
-# Times copier-cli against cp -r and rm -r on the same trees in the same run and prints the ratios:
-#   (a) 8 files of 256 MiB copied           against cp -r
-#   (b) 20,000 files of 4 KiB in 200 folders  against cp -r
-#   (c) deleting tree (b)                   against rm -r
-#   (d) moving tree (b) within one file system against cp -r followed by rm -r
-# Each pair runs several times, alternating, and the medians are compared. The data lives in a folder
-# of the file system the benchmark is run on (BENCH_DIR, default build/bench-data); it needs about 5 GiB.
+# Times copier-cli against the system's tools on the same trees in one run and prints the ratios, of the
+# wall time and of the processor time (user + system), with the target each ratio should meet:
+#   move 4 x 256 MiB, and 20,000 x 4 KiB in 200 folders, within one disk  vs a per-file rename loop
+#   copy 4 x 256 MiB on tmpfs, and on disk                                 vs cp -a
+#   copy 20,000 x 4 KiB in 200 folders on tmpfs                            vs cp -a
+#   move 20,000 x 4 KiB from tmpfs to disk                                 vs cp -a, sync, rm -r
+#   delete 20,000 x 4 KiB on tmpfs                                         vs rm -r
+# The two sides of each row run in alternation, the one that starts switching from pair to pair, and
+# the medians are compared. Every run is checked: a target that lacks a file or a byte, or a moved source
+# left behind, stops the benchmark.
+#
+#   bench/cli_vs_coreutils.sh [--quick] [--pairs N]
+#     --quick    3 pairs, files of 16 MiB and 2,000 small files: checks the script, measures little
+#     --pairs N  N alternating pairs per row (default 5)
+#
+# It must run as root, to mount a tmpfs of 3 GiB. The disk data goes to a new folder below BENCH_DIR
+# (default build/); it needs about 3 GiB there. Both are removed at the end, also after Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${RUNS:-5}
-data=$(realpath -m "${BENCH_DIR:-build/bench-data}")
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCOPIER_BUILD_TESTS=OFF -DCOPIER_BUILD_UI=OFF >/dev/null
+pairs=5 large_mib=256 folders=200
+while (($#)); do
+  case $1 in
+    --quick) pairs=3 large_mib=16 folders=20 ;;
+    --pairs) pairs=${2:?--pairs needs a number}; shift ;;
+    *) echo "usage: $0 [--quick] [--pairs N]" >&2; exit 64 ;;
+  esac
+  shift
+done
+[[ $pairs =~ ^[1-9][0-9]*$ ]] || { echo "--pairs needs a whole number above 0" >&2; exit 64; }
+((EUID == 0)) || { echo "$0 must run as root: it mounts a tmpfs" >&2; exit 1; }
+files_per_folder=100 small_size=4096 large_count=4
+small_total=$((folders * files_per_folder))
+
+launcher=()
+command -v ccache >/dev/null &&
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCOPIER_BUILD_TESTS=OFF -DCOPIER_BUILD_UI=OFF \
+  "${launcher[@]}" >/dev/null
 cmake --build build/release -j "$(nproc)" --target copier-cli >/dev/null
 cli=$(realpath build/release/copier-cli)
-rm -rf "$data" && mkdir -p "$data/program"
+rename_loop=$(realpath build/release)/rename_loop
+cc -std=c11 -O2 -Wall -Wextra -Werror -o "$rename_loop" bench/rename_loop.c
 
-seconds() {  # the wall time of a command, in seconds
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+base=$(realpath -m "${BENCH_DIR:-build}")
+# The paths go into the shell texts that compare evaluates, inside single quotes.
+[[ $base != *"'"* ]] || { echo "BENCH_DIR must not hold a single quote" >&2; exit 64; }
+mkdir -p "$base"
+disk='' ram=''
+cleanup() {
+  cd /
+  if [[ -n $ram ]]; then
+    mountpoint -q "$ram" && { umount "$ram" || umount -l "$ram"; }
+    rmdir "$ram"
+  fi
+  [[ -n $disk ]] && rm -rf "$disk"
 }
-median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-copier() { "$cli" --program-folder "$data/program" --quiet --no-save-results "$@"; }
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+disk=$(mktemp -d "$base/copier-bench.XXXXXX")
+ram=$(mktemp -d /tmp/copier-bench-tmpfs.XXXXXX)
+mount -t tmpfs -o size=3G copier-bench "$ram"
+mkdir "$disk/program"
+
+copier() { "$cli" --program-folder "$disk/program" --quiet --no-save-results "$@"; }
+# The median of the numbers in a line of words.
+median() { tr ' ' '\n' | sort -g | awk 'NF {v[++n] = $1} END {print v[int((n + 1) / 2)]}'; }
+
+# Prints "wall processor" in seconds for a command, its output discarded.
+timed() {
+  local TIMEFORMAT='%R %U %S' times
+  times=$({ time "$@" >/dev/null 2>&1; } 2>&1) || { echo "failed: $*" >&2; return 1; }
+  awk '{printf "%.3f %.3f\n", $1, $2 + $3}' <<<"$times"
+}
 
 make_large() {
-  mkdir -p "$data/large"
-  for i in $(seq 1 8); do head -c $((256 << 20)) /dev/urandom >"$data/large/file$i.bin"; done
+  mkdir -p "$1"
+  for i in $(seq 1 "$large_count"); do head -c $((large_mib << 20)) /dev/urandom >"$1/file$i.bin"; done
 }
 make_small() {
-  local root=$1 folder
-  for folder in $(seq 1 200); do
-    mkdir -p "$root/folder$folder"
-    for file in $(seq 1 100); do head -c 4096 /dev/urandom >"$root/folder$folder/f$file.bin"; done
+  local folder
+  for folder in $(seq 1 "$folders"); do
+    mkdir -p "$1/folder$folder"
+    head -c $((files_per_folder * small_size)) /dev/urandom |
+      split -b "$small_size" -a 3 -d - "$1/folder$folder/f"
   done
 }
 
-# Runs "copier" and "reference" commands alternately; `prepare` runs untimed before each of them.
+# "files bytes" of the regular files below a folder.
+contents() { find "$1" -type f -printf '%s\n' | awk '{n++; s += $1} END {printf "%d %d\n", n, s}'; }
+
+# After each timed run: the target holds every file with every byte, and a moved source is gone.
+expect_copy() { [[ $(contents "$2") == "$1" ]] || { echo "incomplete copy in $2" >&2; exit 1; }; }
+expect_move() { expect_copy "$1" "$3"; [[ ! -e $2 ]] || { echo "$2 left behind by a move" >&2; exit 1; }; }
+expect_gone() { [[ ! -e $1 ]] || { echo "$1 not deleted" >&2; exit 1; }; }
+
+# compare NAME TARGET PREPARE CHECK OURS THEIRS: PREPARE runs untimed before each run, CHECK after it; the
+# four are shell texts evaluated in turn.
 compare() {
-  local name=$1 prepare=$2 ours=$3 theirs=$4 mine=() ref=()
-  for _ in $(seq 1 "$runs"); do
-    eval "$prepare"; sync; mine+=("$(eval seconds "$ours")")
-    eval "$prepare"; sync; ref+=("$(eval seconds "$theirs")")
+  local name=$1 target=$2 prepare=$3 check=$4 run side result
+  local -A command=([ours]=$5 [theirs]=$6) wall=() cpu=()
+  for run in $(seq 1 "$pairs"); do
+    # The side that goes first alternates too, so that neither always meets the caches the other left.
+    local order=(ours theirs)
+    ((run % 2)) || order=(theirs ours)
+    for side in "${order[@]}"; do
+      eval "$prepare"
+      sync
+      result=$(eval timed "${command[$side]}")
+      eval "$check"
+      wall[$side]+=" ${result% *}" cpu[$side]+=" ${result#* }"
+    done
   done
-  local a b
-  a=$(printf '%s\n' "${mine[@]}" | median)
-  b=$(printf '%s\n' "${ref[@]}" | median)
-  printf '%-46s copier-cli %7.3f s   reference %7.3f s   ratio %.2f\n' "$name" "$a" "$b" "$(echo "$a / $b" | bc -l)"
+  report "$name" "$target" "${wall[ours]}" "${wall[theirs]}" "${cpu[ours]}" "${cpu[theirs]}"
 }
 
-move_reference() { cp -r "$data/small" "$data/moved" && rm -r "$data/small"; }
+report() {
+  local a b c d
+  a=$(median <<<"$3") b=$(median <<<"$4") c=$(median <<<"$5") d=$(median <<<"$6")
+  awk -v n="$1" -v t="$2" -v a="$a" -v b="$b" -v c="$c" -v d="$d" 'function ratio(x, y) {
+      return y > 0 ? sprintf("%6.2f", x / y) : "   inf" }
+    BEGIN { printf "%-48s %8.3f %8.3f %s  %8.3f %8.3f %s  %6s\n",
+                   n, a, b, ratio(a, b), c, d, ratio(c, d), t }'
+}
 
-echo "Building the trees in $data ..."
-make_large
-make_small "$data/small-original"
+# The references that are more than one command.
+move_by_copy() { cp -a "$1" "$2" && sync -f "$2" && rm -r "$1"; }
 
-compare "(a) 8 x 256 MiB copy vs cp -r" "rm -rf '$data/out'" \
-  "copier --source '$data/large' --dest '$data/out'" "cp -r '$data/large' '$data/out'"
-compare "(b) 20,000 x 4 KiB copy vs cp -r" "rm -rf '$data/out'" \
-  "copier --source '$data/small-original' --dest '$data/out'" "cp -r '$data/small-original' '$data/out'"
-compare "(c) delete tree (b) vs rm -r" "rm -rf '$data/small'; cp -r '$data/small-original' '$data/small'" \
-  "copier --delete --source '$data/small'" "rm -r '$data/small'"
-compare "(d) move tree (b) vs cp -r and rm -r" \
-  "rm -rf '$data/small' '$data/moved'; cp -r '$data/small-original' '$data/small'" \
-  "copier --move --source '$data/small' --dest '$data/moved'" "move_reference"
-rm -rf "$data"
+large="$large_count x $large_mib MiB" small="$small_total x 4 KiB"
+echo "Building the trees in $disk and $ram ..."
+make_large "$ram/large-original"
+make_small "$ram/small-original"
+cp -a "$ram/large-original" "$disk/large"
+cp -a "$ram/small-original" "$disk/small"
+large_contents=$(contents "$ram/large-original") small_contents=$(contents "$ram/small-original")
+
+printf '%-48s %8s %8s %6s  %8s %8s %6s  %6s\n' "$pairs pairs, medians in seconds" "wall:" "ref" "ratio" \
+  "cpu:" "ref" "ratio" "target"
+# copier-cli puts a source folder below the destination under its own name, so each reference does the
+# same into a target folder that exists already. A move within one file system leaves the tree there;
+# renaming it back readies the next run.
+for tree in large small; do
+  contents_var=${tree}_contents
+  compare "move ${!tree}, disk, vs rename loop" "<= 1.2" \
+    "mkdir -p '$disk/moved'; [[ -e '$disk/moved/$tree' ]] && mv '$disk/moved/$tree' '$disk/$tree'; true" \
+    "expect_move '${!contents_var}' '$disk/$tree' '$disk/moved/$tree'" \
+    "copier --move --source '$disk/$tree' --dest '$disk/moved'" \
+    "'$rename_loop' '$disk/$tree' '$disk/moved/$tree'"
+  mv "$disk/moved/$tree" "$disk/$tree"
+done
+compare "copy $large, tmpfs, vs cp -a" "<= 1.0" "rm -rf '$ram/out'; mkdir '$ram/out'" \
+  "expect_copy '$large_contents' '$ram/out'" \
+  "copier --source '$ram/large-original' --dest '$ram/out'" "cp -a '$ram/large-original' '$ram/out/'"
+compare "copy $large, disk, vs cp -a" "<= 1.0" "rm -rf '$disk/out'; mkdir '$disk/out'" \
+  "expect_copy '$large_contents' '$disk/out'" \
+  "copier --source '$disk/large' --dest '$disk/out'" "cp -a '$disk/large' '$disk/out/'"
+rm -rf "$disk/out"
+compare "copy $small, tmpfs, vs cp -a" "<= 1.0" "rm -rf '$ram/out'; mkdir '$ram/out'" \
+  "expect_copy '$small_contents' '$ram/out'" \
+  "copier --source '$ram/small-original' --dest '$ram/out'" "cp -a '$ram/small-original' '$ram/out/'"
+compare "move $small, tmpfs to disk, vs cp+sync+rm" "<= 1.2" \
+  "rm -rf '$disk/out' '$ram/small'; mkdir '$disk/out'; cp -a '$ram/small-original' '$ram/small'" \
+  "expect_move '$small_contents' '$ram/small' '$disk/out'" \
+  "copier --move --source '$ram/small' --dest '$disk/out'" "move_by_copy '$ram/small' '$disk/out/'"
+compare "delete $small, tmpfs, vs rm -r" "<= 1.0" \
+  "rm -rf '$ram/small'; cp -a '$ram/small-original' '$ram/small'" "expect_gone '$ram/small'" \
+  "copier --delete --source '$ram/small'" "rm -r '$ram/small'"
