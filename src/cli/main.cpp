@@ -102,6 +102,7 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
     }
   }
   window.PrintStatusLines();
+  window.PrintFailureList();
   if (cancelled) return kCancelled;
   if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved)
     return kFinishedWithErrors;
