@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +243,46 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
     const ProgramResult version = Cli({option});
     EXPECT_EQ(version.status, 0) << option;
     EXPECT_TRUE(version.out.starts_with("copier-cli ")) << option;
+  }
+}
+
+// The progress lines drawn on a terminal of the given width: the run goes through `script`, which gives
+// it one, at one byte a chunk so that a line is drawn.
+std::vector<std::string> ProgressLines(const test::CliFolder& folder, int columns) {
+  const std::string command = "stty cols " + std::to_string(columns) + "; " + COPIER_CLI_PATH +
+                              " --program-folder program --source src --dest dst --no-save-results --chunk 1"
+                              " >/dev/null";
+  const ProgramResult run = test::RunProgram("/usr/bin/script", {"-qc", command, "/dev/null"}, folder.root);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while ((start = run.out.find("\r\x1b[K", start)) != std::string::npos) {
+    start += 4;
+    const std::size_t end = run.out.find_first_of("\r\n", start);
+    if (run.out.compare(start, 1, "[") == 0 || run.out.find('%', start) < end)
+      lines.push_back(run.out.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::size_t Characters(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+TEST_F(CliTest, TheProgressLineKeepsItsMostUsefulFieldsOnANarrowTerminal) {
+  Write("src/медленный.bin", test::RandomBytes(300000, 4));
+  for (const int columns : {50, 200}) {
+    fs::remove_all(root / "dst");
+    const std::vector<std::string> lines = ProgressLines(*this, columns);
+    ASSERT_FALSE(lines.empty()) << columns << " columns: no progress line was drawn";
+    for (const std::string& line : lines) {
+      EXPECT_LT(Characters(line), static_cast<std::size_t>(columns)) << line;
+      EXPECT_NE(line.find("%"), std::string::npos) << line;
+    }
+    const std::string& last = lines.back();
+    EXPECT_NE(last.find("осталось"), std::string::npos) << columns << ": " << last;
+    EXPECT_EQ(last.find("медленный.bin") != std::string::npos, columns == 200) << last;
+    EXPECT_EQ(last.starts_with("["), columns == 200) << "the bar goes first: " << last;
   }
 }
 
