@@ -481,8 +481,14 @@ bool File::SyncData() {
   return fdatasync(descriptor_) == 0;
 }
 
+// Only written pages can be dropped. Writing them out is all that is needed, not making them durable as
+// fdatasync does, which costs a journal commit per new file: verifying a tree of many small files took
+// four times as long with it.
 bool File::DropCachedPages() {
-  return fdatasync(descriptor_) == 0 && posix_fadvise(descriptor_, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  constexpr unsigned kWriteAndWait =
+      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  return sync_file_range(descriptor_, 0, 0, kWriteAndWait) == 0 &&
+         posix_fadvise(descriptor_, 0, 0, POSIX_FADV_DONTNEED) == 0;
 }
 
 bool File::Close() {

@@ -148,8 +148,8 @@ class File {
   bool Flush();
   // Makes the written data durable, before the source of a move may go.
   bool SyncData();
-  // Makes the written data durable and drops the file's pages from the system's cache, so that the next
-  // read of it comes from the disk (pages still waiting to be written would stay).
+  // Writes out what waits to be written and drops the file's pages from the system's cache, so that the
+  // next read of it comes from the disk.
   bool DropCachedPages();
   // Reports the errors a delayed write can leave for the close.
   bool Close();
