@@ -15,6 +15,7 @@
 #include "engine/target_names.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
+#include "platform/unfinished_file.h"
 
 namespace copier {
 
@@ -121,6 +122,7 @@ class TransferRun {
         options_.ReplaceExisting ? File::CreateExclusive(target_below) : File::CreateNew(target_below);
     if (!transfer.TargetHandle.IsOpen())
       return FailExistingTargetOr(target_below, LogCategory::FilesNotCreated);
+    MarkUnfinishedFile(transfer.CurrentTargetPath);
     return true;  // a file just opened is read from its start
   }
 
@@ -242,10 +244,16 @@ class TransferRun {
     transfer.SourceHandle.Close();  // a failure to close what was read changes nothing
     if (!failed_ && mode != TransferMode::CloseOnly && transfer.TargetHandle.IsOpen()) {
       FinishTarget();
+      // A move whose unreadable parts were bridged with zero bytes is not done: the copy lacks those parts,
+      // and the source, which stays, is the only place they may still be recovered from.
+      if (!failed_ && options_.Mode == OperationMode::Move && !transfer.ZeroFilled.empty()) {
+        GiveUpDamagedFile(kKeptDamagedSourceReason);
+      }
       if (!failed_ && options_.VerifyCopies) VerifyTarget();
     } else {
       transfer.TargetHandle.Close();
     }
+    ClearUnfinishedFile();
     if (failed_) {
       state_.Counters.FileBytesDone = 0;
       return FailFile();
@@ -301,6 +309,8 @@ class TransferRun {
   }
 
   TransferResult CompleteFile() {
+    // In delete mode the deletion is the whole work: a file that stays is not done.
+    if (options_.Mode == OperationMode::Delete && !DeleteSource()) return FailFile();
     const TransferState& transfer = Transfer();
     if (!transfer.ZeroFilled.empty()) {
       state_.BridgedFiles.push_back(
@@ -311,24 +321,23 @@ class TransferRun {
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;
     TransferResult result = TransferResult::LineDone;
-    if (options_.Mode != OperationMode::Copy) DeleteSource();
+    if (options_.Mode == OperationMode::Move) DeleteSource();
     if (options_.Mode == OperationMode::Delete && SliceUsedUp()) result = TransferResult::LineDoneSliceUsedUp;
     return CancelCheck(result);
   }
 
-  // A moved file whose unreadable parts were bridged with zero bytes keeps its source: the copy lacks
-  // those parts, and the source is the only place they may still be recovered from.
-  void DeleteSource() {
-    const TransferState& transfer = Transfer();
-    if (options_.Mode == OperationMode::Move && !transfer.ZeroFilled.empty()) {
-      return Log(LogCategory::FilesNotDeleted, kKeptDamagedSourceReason);
-    }
+  // False, and logged, when the source stays.
+  bool DeleteSource() {
     const auto relative = SourceBelowFolder();
-    if (!relative) return Log(LogCategory::FilesNotDeleted, kOutsideFolderReason);
-    if (!DeleteFile(
-            PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
-      Log(LogCategory::FilesNotDeleted, LastFailureReason());
+    if (!relative) {
+      Log(LogCategory::FilesNotDeleted, kOutsideFolderReason);
+      return false;
     }
+    if (DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
+      return true;
+    }
+    Log(LogCategory::FilesNotDeleted, LastFailureReason());
+    return false;
   }
 
   TransferResult CancelCheck(TransferResult result) {
@@ -368,6 +377,7 @@ void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops) {
   TransferState& transfer = state.Transfer;
   if (!transfer.TargetHandle.IsOpen()) return;
   transfer.TargetHandle.Close();
+  ClearUnfinishedFile();
   const std::string& destination = state.Driver.CurrentDestinationFolder;
   const auto target = PathBelowFolder(transfer.CurrentTargetPath, destination);
   if (!target) return LogEvent(state, ops, LogCategory::FilesNotDeleted, "", kOutsideFolderReason);
