@@ -126,7 +126,8 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
   }
   window.PrintStatusLines();
   window.PrintFailureList();
-  if (state.Driver.StoppedByCancel) return kCancelled;
+  // A dry run ends its operation the way a cancelled review does, having done all it was asked.
+  if (state.Driver.StoppedByCancel && !window.DryRunShown()) return kCancelled;
   if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved)
     return kFinishedWithErrors;
   return kFinished;

@@ -28,6 +28,7 @@ class TerminalWindow : public WindowOperations {
   void PrintStatusLines();
   // What failed and what holds zeros, on standard error, quiet or not.
   void PrintFailureList();
+  bool DryRunShown() const { return dry_run_shown_; }
   // A job file's start turns saving results off, so that they never replace the job file; with a
   // results file of its own the run saves them after all.
   void KeepSavingResults() { line_.options.SaveResults = true; }
