@@ -1,7 +1,8 @@
 // The transfer step against cp on the same files in the same run: 4 files of 256 MiB, and 20,000 files of
 // 4 KiB in 200 folders. Each side runs several times, alternating, into a fresh target; the medians and
-// their ratios are printed, for the wall time and, as the machine may be shared, for the processor time. The
-// data goes below BENCH_DIR (default: the system's temporary folder).
+// their ratios are printed, for the wall time and, as the machine may be shared, for the processor time; and
+// the cost of verifying every copy, as the transfer step verified against the plain one. The data goes
+// below BENCH_DIR (default: the system's temporary folder).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,10 +81,12 @@ Tree MakeTree(const fs::path& root, int folders, int files_per_folder, std::size
   return tree;
 }
 
-// Every file of the tree through the transfer step, slice after slice, as the driver's ticks do.
-Timing TimeTransfer(const Tree& tree, const fs::path& target) {
+// Every file of the tree through the transfer step, slice after slice, as the driver's ticks do; verified,
+// every copy is read back from the disk and compared with its source.
+Timing TimeTransfer(const Tree& tree, const fs::path& target, bool verify) {
   EngineState state;
   test::ScriptedWindow window;
+  window.options.VerifyCopies = verify;
   state.Driver.RunState = RunStateValue::Process;
   state.Driver.Stage = kStageTransfer;
   state.Driver.TransferBuffer.resize(65536);
@@ -136,25 +139,32 @@ double Median(std::vector<double> values) {
 }
 
 void Compare(const char* name, const Tree& tree, const fs::path& target) {
-  std::vector<double> our_wall, their_wall, our_processor, their_processor;
+  std::vector<double> our_wall, their_wall, verified_wall, our_processor, their_processor, verified_processor;
   for (int run = 0; run < kRuns; ++run) {
     fs::remove_all(target);
     sync();
-    const Timing ours = TimeTransfer(tree, target);
+    const Timing ours = TimeTransfer(tree, target, false);
     fs::remove_all(target);
     sync();
     const Timing theirs = TimeCp(tree, target);
+    fs::remove_all(target);
+    sync();
+    const Timing verified = TimeTransfer(tree, target, true);
     our_wall.push_back(ours.wall);
     their_wall.push_back(theirs.wall);
+    verified_wall.push_back(verified.wall);
     our_processor.push_back(ours.processor);
     their_processor.push_back(theirs.processor);
+    verified_processor.push_back(verified.processor);
   }
   fs::remove_all(target);
-  const double a = Median(our_wall), b = Median(their_wall);
-  const double c = Median(our_processor), d = Median(their_processor);
+  const double a = Median(our_wall), b = Median(their_wall), v = Median(verified_wall);
+  const double c = Median(our_processor), d = Median(their_processor), w = Median(verified_processor);
   std::printf(
       "%-30s wall: TransferStep %6.3f s  cp %6.3f s  ratio %.2f   processor: %6.3f s  %6.3f s  ratio %.2f\n",
       name, a, b, a / b, c, d, c / d);
+  std::printf("%-30s wall: verified %6.3f s  against plain: ratio %.2f   processor: %6.3f s  ratio %.2f\n",
+              "", v, v / a, w, w / c);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install_missing.sh clang-14 libclang-rt-14-dev cmake make
+bash scripts/install_missing.sh clang-14 libclang-rt-14-dev cmake make libxxhash-dev
 
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))

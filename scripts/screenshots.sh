@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install_missing.sh g++ cmake make libgtest-dev libgmock-dev qt6-base-dev qt6-multimedia-dev \
+bash scripts/install_missing.sh g++ cmake make libxxhash-dev libgtest-dev libgmock-dev qt6-base-dev qt6-multimedia-dev \
   qt6-qpa-plugins qt6-translations-l10n fonts-liberation2 fonts-dejavu-core xvfb openbox x11-xserver-utils x11-apps xdotool \
   imagemagick python3-xlib
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The windows need Qt 6 and a font with Cyrillic letters; their tests run on Qt's offscreen platform.
-bash scripts/install_missing.sh g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev util-linux \
+bash scripts/install_missing.sh g++ cmake make libxxhash-dev libgtest-dev libgmock-dev libbenchmark-dev util-linux \
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
 
 jobs=$(nproc)

@@ -39,7 +39,11 @@ class Parser {
         value = name.substr(equals + 1);
         name.resize(equals);
       }
-      if (const auto flag = Flags().find(name); flag != Flags().end()) {
+      if (const auto mode = Modes().find(name); mode != Modes().end()) {
+        if (value) Fail("у параметра " + name + " не бывает значения");
+        if (mode_) Fail("задайте одну операцию: --copy, --move или --delete");
+        mode_ = mode->second;
+      } else if (const auto flag = Flags().find(name); flag != Flags().end()) {
         if (value) Fail("у параметра " + name + " не бывает значения");
         flag->second(line_);
       } else if (const auto option = Options().find(name); option != Options().end()) {
@@ -55,6 +59,9 @@ class Parser {
     }
     if (error_.empty()) CheckWhole();
     if (!error_.empty()) return {std::nullopt, error_};
+    line_.options.Mode = mode_.value_or(OperationMode::Copy);
+    // A dry run leaves no trace, its results file included.
+    if (line_.dry_run) line_.options.SaveResults = false;
     return {line_, ""};
   }
 
@@ -62,17 +69,26 @@ class Parser {
   using Flag = std::function<void(CommandLine&)>;
   using Option = std::function<void(Parser&, const std::string&)>;
 
+  static const std::map<std::string, OperationMode>& Modes() {
+    static const std::map<std::string, OperationMode> modes = {
+        {"--copy", OperationMode::Copy},
+        {"--move", OperationMode::Move},
+        {"--delete", OperationMode::Delete},
+    };
+    return modes;
+  }
+
   static const std::map<std::string, Flag>& Flags() {
     static const std::map<std::string, Flag> flags = {
-        {"--copy", [](CommandLine& l) { l.options.Mode = OperationMode::Copy; }},
-        {"--move", [](CommandLine& l) { l.options.Mode = OperationMode::Move; }},
-        {"--delete", [](CommandLine& l) { l.options.Mode = OperationMode::Delete; }},
         {"--empty-folders", [](CommandLine& l) { l.options.EmptyFolders = true; }},
         {"--no-empty-folders", [](CommandLine& l) { l.options.EmptyFolders = false; }},
         {"--add-number", [](CommandLine& l) { l.options.AddNumber = true; }},
         {"--remove-number", [](CommandLine& l) { l.options.RemoveNumber = true; }},
         {"--flatten", [](CommandLine& l) { l.options.FlattenToDestination = true; }},
         {"--replace", [](CommandLine& l) { l.options.ReplaceExisting = true; }},
+        {"--skip-identical", [](CommandLine& l) { l.options.SkipIdentical = true; }},
+        {"--verify", [](CommandLine& l) { l.options.VerifyCopies = true; }},
+        {"--dry-run", [](CommandLine& l) { l.dry_run = true; }},
         {"--save-results", [](CommandLine& l) { l.options.SaveResults = true; }},
         {"--no-save-results", [](CommandLine& l) { l.options.SaveResults = false; }},
         {"--rescan", [](CommandLine& l) { l.rescan = true; }},
@@ -83,7 +99,9 @@ class Parser {
         {"--keep-partial", [](CommandLine& l) { l.delete_partial = false; }},
         {"--quiet", [](CommandLine& l) { l.quiet = true; }},
         {"--help", [](CommandLine& l) { l.help = true; }},
+        {"-h", [](CommandLine& l) { l.help = true; }},
         {"--version", [](CommandLine& l) { l.version = true; }},
+        {"-V", [](CommandLine& l) { l.version = true; }},
     };
     return flags;
   }
@@ -183,12 +201,15 @@ class Parser {
       return Fail("--job не сочетается с --source и --dest: папки задаёт файл задания");
     }
     if (!from_job && line_.options.SourceFolder.empty()) return Fail("нужен --source или --job");
+    // A job file holds no operation: run with the wrong one, a delete's results would create folders.
+    if (from_job && !mode_) return Fail("с --job укажите операцию: --copy, --move или --delete");
     if (from_job && line_.results_file == line_.job_file) {
       return Fail("результаты нельзя записать поверх файла задания");
     }
   }
 
   CommandLine line_;
+  std::optional<OperationMode> mode_;
   std::string error_;
 };
 
@@ -201,7 +222,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText() {
   return R"(Использование:
   copier-cli --source ПАПКА [--dest ПАПКА] [--copy|--move|--delete] [параметры]
-  copier-cli --job ФАЙЛ [--copy|--move|--delete] [параметры]
+  copier-cli --job ФАЙЛ --copy|--move|--delete [параметры]
 
 Копирует, перемещает или удаляет файлы исходной папки: сначала собирает их список,
 затем переносит по частям, файлы «в первую очередь» раньше остальных. Журнал операции
@@ -211,12 +232,19 @@ std::string UsageText() {
   --source ПАПКА         исходная папка
   --dest ПАПКА           конечная папка (для --delete не нужна)
   --copy, --move, --delete
-                         копировать (по умолчанию), переместить или удалить
-  --job ФАЙЛ             выполнить файл задания (результаты в него не пишутся)
+                         копировать (по умолчанию), переместить или удалить;
+                         только одно из трёх
+  --job ФАЙЛ             выполнить файл задания (результаты в него не пишутся);
+                         операцию файл задания не хранит: её нужно указать
+  --dry-run              только показать, что будет сделано: списки файлов
+                         с их отметками и итоги; ничего не создаётся, не
+                         пишется и не удаляется, файл результатов тоже
 Параметры:
   --chunk БАЙТ           байт на одно чтение и запись (65536)
   --interval МС          длительность одного отрезка работы, миллисекунд (50)
-  --priority "Ш1|Ш2"     шаблоны файлов, обрабатываемых в первую очередь
+  --priority "Ш1|Ш2"     шаблоны файлов, обрабатываемых в первую очередь;
+                         если такие файлы нашлись, без --main-list
+                         обрабатываются только они
   --forbid "Ш1|Ш2"       шаблоны файлов, которые не обрабатываются
   --min МБАЙТ, --max МБАЙТ
                          диапазон размеров файлов (0 и 2000)
@@ -227,7 +255,15 @@ std::string UsageText() {
   --separator ТЕКСТ      разделитель номера (_)
   --digits N             наименьшее число знаков номера (3)
   --flatten              все файлы прямо в конечную папку
-  --replace              заменять существующие файлы
+  --replace              заменять существующие файлы (каждый пишется заново)
+  --skip-identical       файл, который в конечной папке уже есть с тем же
+                         размером и временем изменения, считать обработанным,
+                         ничего не читая; остальные существующие файлы —
+                         ошибка, а с --replace заменяются. Повторный запуск
+                         законченного копирования ничего не читает
+  --verify               прочитать каждую копию с диска и сравнить с исходным
+                         файлом по контрольной сумме; несовпадение — ошибка,
+                         исходный файл при перемещении остаётся
   --save-results, --no-save-results
                          сохранять результаты (да)
   --results ФАЙЛ         куда сохранить результаты (иначе датированный файл в папке программы)
@@ -242,8 +278,14 @@ std::string UsageText() {
                          без него повреждённый файл не обрабатывается
   --delete-partial, --keep-partial
                          после отмены удалить или оставить недописанный файл (удалить)
-  --quiet                ничего не выводить, кроме ошибок
-  --help, --version
+  --quiet                ничего не выводить, кроме ошибок и списка неудач
+  -h, --help             эта справка
+  -V, --version          версия программы
+
+В конце операции с ошибками в стандартный поток ошибок выводится список
+неудач: путь относительно исходной папки, вид ошибки и её причина, затем
+файлы, в которых нечитаемые места заполнены нулями, с диапазонами байт,
+и где записан файл результатов: --job с ним повторяет неудавшиеся файлы.
 
 Ctrl-C отменяет операцию, повторное нажатие закрывает программу.
 Код выхода: 0 — без ошибок, 1 — завершено с ошибками, 2 — отменено,

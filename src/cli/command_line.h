@@ -23,6 +23,7 @@ struct CommandLine {
   std::optional<std::int64_t>
       bridge;                  // bridge read errors this many bytes at a time; unset: give up the file
   bool delete_partial = true;  // after a cancel, delete the partly written file
+  bool dry_run = false;        // scan, classify and show the lists; nothing is created, written or deleted
   bool quiet = false;
   bool help = false;
   bool version = false;

@@ -125,7 +125,9 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
     }
   }
   window.PrintStatusLines();
-  if (state.Driver.StoppedByCancel) return kCancelled;
+  window.PrintFailureList();
+  // A dry run ends its operation the way a cancelled review does, having done all it was asked.
+  if (state.Driver.StoppedByCancel && !window.DryRunShown()) return kCancelled;
   if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved)
     return kFinishedWithErrors;
   return kFinished;

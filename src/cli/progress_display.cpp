@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "common/formatting.h"
 #include "common/paths.h"
@@ -33,6 +35,57 @@ std::string FitColumns(const std::string& utf8, std::size_t columns) {
     if (starts_character && characters++ == columns) return utf8.substr(0, at);
   }
   return utf8;
+}
+
+std::size_t Characters(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The last `columns` characters of a UTF-8 text, marked as cut.
+std::string KeepEnd(const std::string& utf8, std::size_t columns) {
+  const std::size_t length = Characters(utf8);
+  if (length <= columns) return utf8;
+  std::size_t drop = length - columns + 1;  // one more for the mark
+  std::size_t at = 0;
+  while (at < utf8.size() && (drop > 0 || (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80)) {
+    if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) --drop;
+    ++at;
+  }
+  return "…" + utf8.substr(at);
+}
+
+// A field of the line; of two, the one with the higher `rank` stays longer on a narrow terminal.
+struct Field {
+  std::string text;
+  int rank;
+};
+
+constexpr std::string_view kGap = " · ";
+constexpr std::size_t kGapColumns = 3;
+// A current file cut shorter than this tells nothing.
+constexpr std::size_t kLeastFileColumns = 12;
+
+std::size_t Columns(const std::vector<Field>& fields) {
+  std::size_t columns = 0;
+  for (const Field& field : fields)
+    columns += Characters(field.text) + (columns > 0 ? kGapColumns : 0);
+  return columns;
+}
+
+std::string Fit(std::vector<Field> fields, const std::string& file, std::size_t columns) {
+  while (fields.size() > 1 && Columns(fields) > columns) {
+    fields.erase(std::min_element(fields.begin(), fields.end(),
+                                  [](const Field& a, const Field& b) { return a.rank < b.rank; }));
+  }
+  std::string line;
+  for (const Field& field : fields)
+    line += (line.empty() ? "" : std::string(kGap)) + field.text;
+  const std::size_t used = Columns(fields);
+  if (!file.empty() && used + kGapColumns + kLeastFileColumns <= columns) {
+    line += std::string(kGap) + KeepEnd(file, columns - used - kGapColumns);
+  }
+  return FitColumns(line, columns);
 }
 
 std::string Bar(double fraction) {
@@ -68,7 +121,11 @@ void ProgressDisplay::Clear() {
   shown_ = false;
 }
 
-std::string ProgressLine(const EngineState& state, OperationMode mode) {
+std::size_t ProgressDisplay::Width() {
+  return TerminalColumns() - 1;
+}
+
+std::string ProgressLine(const EngineState& state, OperationMode mode, std::size_t columns) {
   const OperationCounters& c = state.Counters;
   const double seconds = c.StartTime == 0 ? 0 : (Now() - c.StartTime) * kSecondsPerDay;
   const bool counts_files = mode == OperationMode::Delete;
@@ -76,18 +133,20 @@ std::string ProgressLine(const EngineState& state, OperationMode mode) {
   const double whole =
       counts_files ? c.FilesTotal - c.FilesSkipped : static_cast<double>(c.BytesTotal - c.BytesSkipped);
   const double rate = seconds > 0 ? done / seconds : 0;
-  std::string line = Bar(whole > 0 ? done / whole : 0) + " " + Utf8FromCp1251(PercentOf(5, done, whole)) +
-                     " · файлов " + std::to_string(c.FilesDone) + "/" +
-                     std::to_string(c.FilesTotal - c.FilesSkipped);
+  std::vector<Field> fields = {
+      {Bar(whole > 0 ? done / whole : 0), 1},
+      {Utf8FromCp1251(PercentOf(5, done, whole)), 6},
+      {"файлов " + std::to_string(c.FilesDone) + "/" + std::to_string(c.FilesTotal - c.FilesSkipped), 3},
+  };
   if (!counts_files) {
-    line += " · " + Utf8FromCp1251(SizeAndUnit(c.BytesDone)) + " из " +
-            Utf8FromCp1251(SizeAndUnit(c.BytesTotal - c.BytesSkipped)) + " · " +
-            Utf8FromCp1251(SizeAndUnit(static_cast<std::int64_t>(rate))) + "/с";
+    fields.push_back({Utf8FromCp1251(SizeAndUnit(c.BytesDone)) + " из " +
+                          Utf8FromCp1251(SizeAndUnit(c.BytesTotal - c.BytesSkipped)),
+                      2});
+    fields.push_back({Utf8FromCp1251(SizeAndUnit(static_cast<std::int64_t>(rate))) + "/с", 4});
   }
-  if (rate > 0) line += " · осталось " + Clock((whole - done) / rate);
+  if (rate > 0) fields.push_back({"осталось " + Clock((whole - done) / rate), 5});
   const std::string& file = state.Transfer.CurrentSourcePath;
-  if (!file.empty()) line += " · " + Utf8FromCp1251(FileNamePart(file));
-  return line;
+  return Fit(std::move(fields), file.empty() ? "" : Utf8FromCp1251(FileNamePart(file)), columns);
 }
 
 }  // namespace copier::cli

@@ -2,6 +2,7 @@
 // current file, kept in place on standard error and fitted to the terminal's width.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/engine_state.h"
@@ -18,6 +19,8 @@ class ProgressDisplay {
   void Show(const std::string& utf8_line, bool when_due);
   // Takes the line away before other output goes to the terminal.
   void Clear();
+  // The characters a line may take: the terminal's width less the column the cursor rests in.
+  static std::size_t Width();
 
  private:
   bool enabled_;
@@ -25,7 +28,8 @@ class ProgressDisplay {
   double last_drawn_ = -1e9;
 };
 
-// The progress of the transfer in one line (UTF-8).
-std::string ProgressLine(const EngineState& state, OperationMode mode);
+// The progress of the transfer in one line (UTF-8) of at most `columns` characters: on a narrow terminal
+// the least useful fields go first, and the current file takes what room is left.
+std::string ProgressLine(const EngineState& state, OperationMode mode, std::size_t columns);
 
 }  // namespace copier::cli

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/dry_run.h"
+#include "cli/failure_list.h"
 #include "common/strings.h"
 #include "engine/review.h"
 #include "platform/cp1251.h"
@@ -35,7 +37,7 @@ class ScanNotice : public Notice {
   explicit ScanNotice(ProgressDisplay& progress) : progress_(progress) {}
   ~ScanNotice() override { progress_.Clear(); }
   void SetText(std::string_view text) override {
-    progress_.Show(Utf8FromCp1251(ReplaceText(text, "\r", " · ", true)), false);
+    progress_.Show(Utf8FromCp1251(ReplaceText(text, "\r", " · "_cpv, true)), false);
   }
 
  private:
@@ -48,19 +50,33 @@ TerminalWindow::TerminalWindow(EngineState& state, CommandLine line, bool termin
     : state_(state), line_(std::move(line)), progress_(terminal && !line_.quiet) {}
 
 void TerminalWindow::RefreshProgress() {
-  if (state_.Driver.Stage == kStageTransfer) progress_.Show(ProgressLine(state_, line_.options.Mode), true);
+  if (state_.Driver.Stage == kStageTransfer)
+    progress_.Show(ProgressLine(state_, line_.options.Mode, ProgressDisplay::Width()), true);
 }
 
 void TerminalWindow::PrintStatusLines() {
   progress_.Clear();
-  if (line_.quiet) return;
+  if (line_.quiet || dry_run_shown_) return;
   for (const std::string& text : status_lines_) {
     if (!text.empty()) PrintLog(Utf8FromCp1251(text));
   }
+  // Handling only the files named first is what the review window offers, and it surprises on a terminal.
+  if (!execute_main_list_ && main_list_.Files > 0) {
+    PrintLog("Основной список не выполнялся: " + FilesAndSize(main_list_) +
+             " не обработаны (их обрабатывает --main-list).");
+  }
+}
+
+void TerminalWindow::PrintFailureList() {
+  progress_.Clear();
+  const bool saved = line_.options.SaveResults && !state_.Driver.ResultsNotSaved;
+  const std::string text =
+      FailureListText(state_, line_.options.Mode, saved ? state_.Driver.ResultsFilePath : std::string());
+  if (!text.empty()) PrintRemark(text);
 }
 
 void TerminalWindow::AppendToLogPanel(std::string_view text) {
-  if (line_.quiet) return;
+  if (line_.quiet || dry_run_shown_) return;
   progress_.Clear();
   for (const std::string_view line : SplitAtCrLf(text))
     PrintLog(Utf8FromCp1251(line));
@@ -73,19 +89,24 @@ void TerminalWindow::SetStatusLine(StatusLine line, std::string_view text) {
 void TerminalWindow::ShowReview() {
   const ReviewLists lists = BuildReviewLists(state_.JobList);
   execute_main_list_ = line_.main_list.value_or(lists.ExecuteMainList);
-  ExecuteReview(state_, lists);
+  main_list_ = TotalsOfLists(state_.JobList)[static_cast<std::size_t>(ReviewList::Main)];
+  if (!line_.dry_run) return ExecuteReview(state_, lists);
+  progress_.Clear();
+  std::fputs(DryRunText(state_.JobList, lists, execute_main_list_).c_str(), stdout);
+  dry_run_shown_ = true;
+  CancelReview(state_);
 }
 
 // With --bridge every read error is bridged by that many bytes and nothing is asked again; without it
 // the answer is "Отмена": the damaged file fails and nothing is filled with zeros unasked.
 ReadErrorPolicy TerminalWindow::ShowReadErrorWindow(std::string_view source_path) {
   if (!line_.bridge) {
-    Remark("Ошибка чтения: " + Utf8FromCp1251(source_path) + " — файл не обрабатывается (см. --bridge)");
+    ErrorRemark("Ошибка чтения: " + Utf8FromCp1251(source_path) + " — файл не обрабатывается (см. --bridge)");
     return {false, 1, 1, true};
   }
   const std::int64_t skip = std::clamp<std::int64_t>(*line_.bridge, 1, state_.Driver.ChunkSize);
-  Remark("Ошибка чтения: " + Utf8FromCp1251(source_path) + " — нечитаемые места заполняются нулями по " +
-         std::to_string(skip) + " байт");
+  ErrorRemark("Ошибка чтения: " + Utf8FromCp1251(source_path) + " — нечитаемые места заполняются нулями по " +
+              std::to_string(skip) + " байт");
   return {true, skip, 16, false};
 }
 
@@ -123,7 +144,10 @@ std::unique_ptr<Notice> TerminalWindow::OpenNotice(std::string_view text, const 
 }
 
 void TerminalWindow::Remark(std::string_view utf8) {
-  if (line_.quiet) return;
+  if (!line_.quiet) ErrorRemark(utf8);
+}
+
+void TerminalWindow::ErrorRemark(std::string_view utf8) {
   progress_.Clear();
   PrintRemark(utf8);
 }

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/progress_display.h"
 #include "engine/engine_state.h"
+#include "engine/review.h"
 #include "engine/window_ops.h"
 
 namespace copier::cli {
@@ -23,8 +24,11 @@ class TerminalWindow : public WindowOperations {
   bool CloseAsked() const { return close_asked_; }
   // The progress line, redrawn at most a few times a second.
   void RefreshProgress();
-  // The final status lines, after the log.
+  // The final status lines, after the log, with a word on a main list left undone.
   void PrintStatusLines();
+  // What failed and what holds zeros, on standard error, quiet or not.
+  void PrintFailureList();
+  bool DryRunShown() const { return dry_run_shown_; }
   // A job file's start turns saving results off, so that they never replace the job file; with a
   // results file of its own the run saves them after all.
   void KeepSavingResults() { line_.options.SaveResults = true; }
@@ -74,12 +78,17 @@ class TerminalWindow : public WindowOperations {
  private:
   // A remark of the terminal's own on standard error, unless quiet.
   void Remark(std::string_view utf8);
+  // An error is shown even when quiet.
+  void ErrorRemark(std::string_view utf8);
 
   EngineState& state_;
   CommandLine line_;
   ProgressDisplay progress_;
   const std::atomic<int>* interrupts_ = nullptr;
   bool execute_main_list_ = true;
+  ListTotal main_list_;  // the files of the main list, at the review
+  // After a dry run's lists nothing more goes to the log: the operation only ends.
+  bool dry_run_shown_ = false;
   bool close_asked_ = false;
   int error_categories_ = 0;
   std::string status_lines_[12];

@@ -92,6 +92,8 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   counters.FilesDone = 0;
   counters.IntervalFiles = 0;
   state.ErrorList.clear();
+  state.Failures.clear();
+  state.BridgedFiles.clear();
   state.ReadErrors = ops.ResetReadErrorWindow();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/text_file.h"
@@ -78,15 +79,36 @@ struct DriverState {
   double MaxSizeMB = 2000;
 };
 
+// Bytes [Start, End) of a file.
+struct ByteRange {
+  std::int64_t Start = 0;
+  std::int64_t End = 0;
+};
+
+// A failed file or folder, as a user needs it to act: which, where, and why.
+struct FailureNote {
+  std::string_view Category;  // the category's text, from the log's constant table
+  std::string Path;           // the file's source path, or the folder
+  std::string Folder;         // the block's folder the path lies in: its destination for a target folder
+  std::string Reason;         // the system's reason, or the program's; may be empty
+};
+
+// A file completed with unreadable parts bridged by zero bytes.
+struct BridgedFile {
+  std::string Path;
+  std::string Folder;
+  std::vector<ByteRange> ZeroFilled;
+};
+
 struct TransferState {
   std::string CurrentSourcePath;
   std::string CurrentTargetPath;
   File SourceHandle;
   File TargetHandle;
   // Of the open file: whether the kernel refused to move its data itself, so that its chunks go through
-  // the buffer; and whether a read error of it was bridged with zero bytes.
+  // the buffer; and the parts of it that read errors made bridge with zero bytes.
   bool KernelCopyRefused = false;
-  bool ReadErrorsBridged = false;
+  std::vector<ByteRange> ZeroFilled;
   // The folders the last file was opened in, kept open for the next file of the same folder.
   FolderCache SourceFolders;
   FolderCache TargetFolders;
@@ -120,6 +142,9 @@ struct EngineState {
   QuestionList Questions;
   OperationLog Log;
   LineList ErrorList;
+  // Beside the error list, for a front end that names each failure with its reason; emptied with it.
+  std::vector<FailureNote> Failures;
+  std::vector<BridgedFile> BridgedFiles;
   LineList SettingsLines;
   // Where the settings lines are written; empty for a front end that keeps no settings file.
   std::string SettingsFilePath;

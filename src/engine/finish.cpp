@@ -45,21 +45,25 @@ void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
                                          FileNamePart(driver.CurrentSourceFolder) + std::string(relative));
   if (IsFolder(path)) return;
   const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
-  const bool created = below && CreateFolderPath(PathBelow{driver.CurrentDestinationFolder, *below});
-  LogEvent(state, ops, created ? LogCategory::EmptyFoldersCreated : LogCategory::FoldersNotCreated, path);
+  if (!below) return LogEvent(state, ops, LogCategory::FoldersNotCreated, path, kOutsideFolderReason);
+  if (CreateFolderPath(PathBelow{driver.CurrentDestinationFolder, *below})) {
+    return LogEvent(state, ops, LogCategory::EmptyFoldersCreated, path);
+  }
+  LogEvent(state, ops, LogCategory::FoldersNotCreated, path, LastFailureReason());
 }
 
 // Only an empty folder goes; a folder line that would climb out of the source folder is refused.
 void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
   const std::string& source = state.Driver.CurrentSourceFolder;
   const std::string path = source + std::string(relative);
-  bool removed = false;
-  if (relative.empty()) {
-    removed = !source.empty() && RemoveFolder(source);
-  } else if (const auto below = PathBelowFolder(path, source)) {
-    removed = RemoveFolder(PathBelow{source, *below});
+  const auto below = PathBelowFolder(path, source);
+  if (source.empty() || (!relative.empty() && !below)) {
+    return LogEvent(state, ops, LogCategory::FoldersNotRemoved, path, kOutsideFolderReason);
   }
-  LogEvent(state, ops, removed ? LogCategory::EmptyFoldersRemoved : LogCategory::FoldersNotRemoved, path);
+  if (relative.empty() ? RemoveFolder(source) : RemoveFolder(PathBelow{source, *below})) {
+    return LogEvent(state, ops, LogCategory::EmptyFoldersRemoved, path);
+  }
+  LogEvent(state, ops, LogCategory::FoldersNotRemoved, path, LastFailureReason());
 }
 
 // From the last line up, so that sub-folders go before their parents; in Move mode every folder is made

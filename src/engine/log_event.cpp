@@ -116,14 +116,25 @@ std::string ExactBytes(std::int64_t bytes) {
   return text;
 }
 
+// The error list's text of a damaged file describes its progress; the note names the file itself.
+void NoteFailure(EngineState& state, LogCategory category, const std::string& error_text,
+                 std::string_view reason) {
+  const bool file = !IsFolderCategory(category);
+  const std::string& folder = category == LogCategory::FoldersNotCreated
+                                  ? state.Driver.CurrentDestinationFolder
+                                  : state.Driver.CurrentSourceFolder;
+  state.Failures.push_back({CategoryText(category), file ? state.Transfer.CurrentSourcePath : error_text,
+                            folder, std::string(reason)});
+}
+
 }  // namespace
 
 std::string_view CategoryText(LogCategory category) {
   return kCategoryTexts[static_cast<std::size_t>(category)];
 }
 
-void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category,
-              std::string_view finish_folder) {
+void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view finish_folder,
+              std::string_view reason) {
   const std::string_view category_text = CategoryText(category);
   const std::optional<LineIndex> header = CurrentHeader(state.Log);
   const bool opens_group = !header || state.Log.Lines()[static_cast<std::size_t>(*header)].find(
@@ -136,7 +147,9 @@ void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category,
   if (opens_group || !RepeatsLastEntry(state.Log, *header, texts.entry)) {
     AppendToLog(state, ops, std::string(kEntryIndent) + texts.entry);
   }
-  if (IsErrorCategory(category)) state.ErrorList.push_back(ErrorPrefix(category_text) + texts.error);
+  if (!IsErrorCategory(category)) return;
+  state.ErrorList.push_back(ErrorPrefix(category_text) + texts.error);
+  NoteFailure(state, category, texts.error, reason);
 }
 
 std::string DamagedFileText(const EngineState& state) {

@@ -32,9 +32,9 @@ enum class LogCategory {
 std::string_view CategoryText(LogCategory category);
 
 // Records one event. The finish folder names the folder for the folder categories while the operation
-// finishes (stage 10); other callers pass an empty text.
-void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category,
-              std::string_view finish_folder);
+// finishes (stage 10); other callers pass an empty text. A failure keeps its reason in `Failures`.
+void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view finish_folder,
+              std::string_view reason = {});
 
 // How much of the current, damaged file was read: "a.txt: обработано 500 байт из 800 байт".
 std::string DamagedFileText(const EngineState& state);

@@ -29,6 +29,9 @@ struct OperationOptions {
   bool FlattenToDestination = false;  // every file straight into the destination folder
   bool SaveResults = true;            // write the job list with its verdicts at the finish
   bool ReplaceExisting = false;       // overwrite existing target files
+  // A target of the source's size and modification time counts as done, and nothing is read or written.
+  bool SkipIdentical = false;
+  bool VerifyCopies = false;  // read every finished copy back from the disk and compare it with its source
 };
 
 }  // namespace copier

@@ -62,7 +62,8 @@ ReviewLists BuildReviewLists(const LineList& job_list) {
     lists.Forbidden.push_back(item);
   };
   for (const std::string& line : job_list) {
-    if (IsSourceLine(line)) add_to_all(std::string(kSourceItem) + GetAttribute(line, kSourceTag, kPathAttribute));
+    if (IsSourceLine(line))
+      add_to_all(std::string(kSourceItem) + GetAttribute(line, kSourceTag, kPathAttribute));
     if (IsDestinationLine(line)) {
       add_to_all(std::string(kDestinationItem) + GetAttribute(line, kDestinationTag, kPathAttribute));
     }
@@ -70,14 +71,42 @@ ReviewLists BuildReviewLists(const LineList& job_list) {
     const std::string item = GetAttribute(line, kFileTag, kPathAttribute) + std::string(kItemSeparator) +
                              GetAttribute(line, kFileTag, kSizeAttribute);
     const std::string verdict = GetAttribute(line, kFileTag, kInfoAttribute);
-    if (verdict.find(kVerdictPriority) != std::string::npos) {
-      lists.Priority.push_back(item);
-      lists.ExecuteMainList = false;
+    switch (ListOfVerdict(verdict)) {
+      case ReviewList::Priority:
+        lists.Priority.push_back(item);
+        lists.ExecuteMainList = false;
+        break;
+      case ReviewList::Main:
+        lists.Main.push_back(item);
+        break;
+      case ReviewList::Forbidden:
+        lists.Forbidden.push_back(item + " (" + verdict + ")");
+        break;
+      case ReviewList::None:
+        break;
     }
-    if (EqualsAny(verdict, {kVerdictMain, kVerdictFailed, kVerdictDone})) lists.Main.push_back(item);
-    if (IsForbiddenVerdict(verdict)) lists.Forbidden.push_back(item + " (" + verdict + ")");
   }
   return lists;
+}
+
+ReviewList ListOfVerdict(std::string_view verdict) {
+  if (verdict.find(kVerdictPriority) != std::string_view::npos) return ReviewList::Priority;
+  if (EqualsAny(verdict, {kVerdictMain, kVerdictFailed, kVerdictDone})) return ReviewList::Main;
+  if (IsForbiddenVerdict(verdict)) return ReviewList::Forbidden;
+  return ReviewList::None;
+}
+
+std::array<ListTotal, 3> TotalsOfLists(const LineList& job_list) {
+  std::array<ListTotal, 3> totals;
+  for (const std::string& line : job_list) {
+    if (!IsFileLine(line)) continue;
+    const ReviewList list = ListOfVerdict(GetAttribute(line, kFileTag, kInfoAttribute));
+    if (list == ReviewList::None) continue;
+    ListTotal& total = totals[static_cast<std::size_t>(list)];
+    total.Files += 1;
+    total.Bytes = SaturatingAdd(total.Bytes, SizeOfFileLine(line));
+  }
+  return totals;
 }
 
 bool ListHasPath(const LineList& items, std::string_view path) {
@@ -116,6 +145,8 @@ void CancelReview(EngineState& state) {
   state.Driver.Stage = kStageFinish;
   state.JobList.clear();
   state.ErrorList.clear();
+  state.Failures.clear();
+  state.BridgedFiles.clear();
   state.Driver.RunState = RunStateValue::Cancel;
 }
 

@@ -3,6 +3,8 @@
 // job list. The review window and the terminal front end both go through here.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,18 @@ struct ReviewLists {
   // Whether the main list is executed: so at first unless a file is to be handled first.
   bool ExecuteMainList = true;
 };
+
+enum class ReviewList { Priority, Main, Forbidden, None };
+
+// The list a file's verdict puts it in.
+ReviewList ListOfVerdict(std::string_view verdict);
+
+// The files of each list and their recorded sizes, indexed by ReviewList.
+struct ListTotal {
+  int Files = 0;
+  std::int64_t Bytes = 0;
+};
+std::array<ListTotal, 3> TotalsOfLists(const LineList& job_list);
 
 // The three lists of a job list: every block's two header items in each list, then each file as an item
 // "path: size" in the list its verdict names ("path: size (verdict)" in the forbidden list).

@@ -9,6 +9,7 @@
 #include "common/formatting.h"
 #include "common/paths.h"
 #include "common/saturating.h"
+#include "engine/copy_check.h"
 #include "engine/log_event.h"
 #include "engine/progress.h"
 #include "engine/target_names.h"
@@ -19,6 +20,11 @@
 namespace copier {
 
 namespace {
+
+constexpr std::string_view kUnspellableReason = "имя не записывается в кодовой странице Windows-1251"_cpv;
+constexpr std::string_view kExistsReason = "файл с таким именем уже есть"_cpv;
+constexpr std::string_view kKeptDamagedSourceReason =
+    "исходный файл оставлен: в копии нечитаемые места заполнены нулями"_cpv;
 
 bool IsParentComponent(std::string_view relative) {
   std::size_t start = 0;
@@ -49,6 +55,7 @@ class TransferRun {
   TransferResult Run(TransferMode mode) {
     if (mode == TransferMode::Start && !StartFile()) return CloseFile(mode);
     if (mode == TransferMode::Start && options_.Mode == OperationMode::Delete) return CompleteFile();
+    if (mode == TransferMode::Start && identical_) return CompleteIdentical();
     if (mode == TransferMode::CloseOnly) return CloseFile(mode);
     return ChunkLoop(mode);
   }
@@ -61,10 +68,12 @@ class TransferRun {
 
   bool SliceUsedUp() const { return copier::SliceUsedUp(state_, context_, interval_); }
 
-  void Log(LogCategory category) { LogEvent(state_, ops_, category, ""); }
+  void Log(LogCategory category, std::string_view reason = {}) {
+    LogEvent(state_, ops_, category, "", reason);
+  }
 
-  bool Fail(LogCategory category) {
-    Log(category);
+  bool Fail(LogCategory category, std::string_view reason) {
+    Log(category, reason);
     failed_ = true;
     return false;
   }
@@ -73,19 +82,20 @@ class TransferRun {
   bool StartFile() {
     TransferState& transfer = Transfer();
     transfer.KernelCopyRefused = false;
-    transfer.ReadErrorsBridged = false;
+    transfer.ZeroFilled.clear();
     const std::string relative = GetAttribute(Line(), kFileTag, kPathAttribute);
     transfer.CurrentSourcePath = state_.Driver.CurrentSourceFolder + relative;
     // A job line is outside input: one that would climb out of its block's folder, or whose name the
     // system cannot spell, is refused before anything is opened, created or deleted.
-    if (!SourceBelowFolder() || relative.find(kUnspellable) != std::string::npos) {
-      return Fail(LogCategory::FilesNotOpened);
+    if (!SourceBelowFolder()) return Fail(LogCategory::FilesNotOpened, kOutsideFolderReason);
+    if (relative.find(kUnspellable) != std::string::npos) {
+      return Fail(LogCategory::FilesNotOpened, kUnspellableReason);
     }
     if (options_.Mode == OperationMode::Delete) return true;
 
     transfer.CurrentTargetPath = BuildTargetPath(state_, options_, relative);
     const auto target = TargetBelowFolder();
-    if (!target) return Fail(LogCategory::FilesNotOpened);
+    if (!target) return Fail(LogCategory::FilesNotOpened, kOutsideFolderReason);
     // The destination folder may be missing and lies where the user named it; below it no link is
     // followed. The folder of the last target is kept open, so the next target of the same folder is
     // checked without a walk down from the top.
@@ -93,27 +103,34 @@ class TransferRun {
     if (!HoldingFolderExists(target_below)) {
       const std::string target_folder = FolderPart(*target);
       if (!CreateFolderPath(PathBelow{state_.Driver.CurrentDestinationFolder, target_folder})) {
-        return Fail(LogCategory::FoldersNotCreated);
+        return Fail(LogCategory::FoldersNotCreated, LastFailureReason());
       }
       Log(LogCategory::FoldersCreated);
+    }
+    const PathBelow source_below{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders};
+    if (options_.SkipIdentical && HoldsSameStamp(source_below, target_below)) {
+      identical_ = true;
+      return true;
     }
     // Without replacing, the target is only ever created new, so a file that appears meanwhile under its
     // name is never emptied; an existing file is asked about only when an open fails, which keeps the
     // order of the checks: an existing target counts before an unopenable source.
-    transfer.SourceHandle =
-        File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders});
+    transfer.SourceHandle = File::OpenForReading(source_below);
     if (!transfer.SourceHandle.IsOpen())
-      return Fail(ExistingTargetOr(target_below, LogCategory::FilesNotOpened));
+      return FailExistingTargetOr(target_below, LogCategory::FilesNotOpened);
     transfer.TargetHandle =
         options_.ReplaceExisting ? File::CreateExclusive(target_below) : File::CreateNew(target_below);
     if (!transfer.TargetHandle.IsOpen())
-      return Fail(ExistingTargetOr(target_below, LogCategory::FilesNotCreated));
+      return FailExistingTargetOr(target_below, LogCategory::FilesNotCreated);
     MarkUnfinishedFile(transfer.CurrentTargetPath);
     return true;  // a file just opened is read from its start
   }
 
-  LogCategory ExistingTargetOr(PathBelow target, LogCategory failure) const {
-    return !options_.ReplaceExisting && IsFile(target) ? LogCategory::FilesExist : failure;
+  // The reason of the failed open is taken before the look at the target can replace it.
+  bool FailExistingTargetOr(PathBelow target, LogCategory failure) {
+    const std::string reason = LastFailureReason();
+    if (!options_.ReplaceExisting && IsFile(target)) return Fail(LogCategory::FilesExist, kExistsReason);
+    return Fail(failure, reason);
   }
 
   std::optional<std::string> SourceBelowFolder() const {
@@ -162,6 +179,7 @@ class TransferRun {
 
   // Nothing was read before the recorded size was reached. False when the file fails.
   bool BridgeReadError(Chunk& chunk) {
+    const std::string read_failure = LastFailureReason();
     ReadErrorPolicy& policy = state_.ReadErrors;
     if (policy.BridgeReadErrors) {
       policy.ErrorsUntilPrompt -= 1;
@@ -171,22 +189,31 @@ class TransferRun {
         ops_.StartTimer();
       }
     }
-    if (!policy.BridgeReadErrors) return GiveUpDamagedFile();
+    if (!policy.BridgeReadErrors) return GiveUpDamagedFile(read_failure);
     // The last step is cut at the recorded size, so bridging never makes the copy longer than the file
     // was; the source moves by as much, so every byte keeps its place in the copy.
     std::vector<char>& buffer = state_.Driver.TransferBuffer;
     const std::int64_t step =
         std::min({std::max<std::int64_t>(policy.SkipSize, 1), static_cast<std::int64_t>(buffer.size()),
                   RecordedSize() - state_.Counters.FileBytesDone});
-    if (!Transfer().SourceHandle.SeekForward(step)) return GiveUpDamagedFile();
+    if (!Transfer().SourceHandle.SeekForward(step)) return GiveUpDamagedFile(LastFailureReason());
     std::memset(buffer.data(), 0, static_cast<std::size_t>(step));
     chunk = {step, true};
-    Transfer().ReadErrorsBridged = true;
+    NoteZeroFilled(state_.Counters.FileBytesDone, step);
     return true;
   }
 
-  bool GiveUpDamagedFile() {
-    Log(LogCategory::DamagedFiles);
+  void NoteZeroFilled(std::int64_t start, std::int64_t size) {
+    std::vector<ByteRange>& ranges = Transfer().ZeroFilled;
+    if (!ranges.empty() && ranges.back().End == start) {
+      ranges.back().End += size;
+    } else {
+      ranges.push_back({start, start + size});
+    }
+  }
+
+  bool GiveUpDamagedFile(std::string_view reason) {
+    Log(LogCategory::DamagedFiles, reason);
     ForgetFileBytes();
     failed_ = true;
     return false;
@@ -207,8 +234,9 @@ class TransferRun {
   bool WriteChunk(std::int64_t size) {
     const std::span<const char> bytes(state_.Driver.TransferBuffer.data(), static_cast<std::size_t>(size));
     if (Transfer().TargetHandle.Write(bytes) == size) return true;
+    const std::string reason = LastFailureReason();
     ForgetFileBytes();
-    return Fail(LogCategory::FilesNotCreated);
+    return Fail(LogCategory::FilesNotCreated, reason);
   }
 
   TransferResult CloseFile(TransferMode mode) {
@@ -218,7 +246,10 @@ class TransferRun {
       FinishTarget();
       // A move whose unreadable parts were bridged with zero bytes is not done: the copy lacks those parts,
       // and the source, which stays, is the only place they may still be recovered from.
-      if (!failed_ && options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged) GiveUpDamagedFile();
+      if (!failed_ && options_.Mode == OperationMode::Move && !transfer.ZeroFilled.empty()) {
+        GiveUpDamagedFile(kKeptDamagedSourceReason);
+      }
+      if (!failed_ && options_.VerifyCopies) VerifyTarget();
     } else {
       transfer.TargetHandle.Close();
     }
@@ -237,9 +268,25 @@ class TransferRun {
   void FinishTarget() {
     File& target = Transfer().TargetHandle;
     const bool synced = options_.Mode != OperationMode::Move || target.SyncData();
+    const std::string sync_failure = synced ? "" : LastFailureReason();
     if (target.Close() && synced) return;
+    const std::string reason = synced ? LastFailureReason() : sync_failure;
     ForgetFileBytes();
-    Fail(LogCategory::FilesNotCreated);
+    Fail(LogCategory::FilesNotCreated, reason);
+  }
+
+  // A copy with zero-filled parts differs from its source by design; it is named among the bridged files
+  // instead.
+  void VerifyTarget() {
+    if (!Transfer().ZeroFilled.empty()) return;
+    const auto source = SourceBelowFolder();
+    const auto target = TargetBelowFolder();
+    const std::optional<std::string> mismatch = CopyMismatch(
+        PathBelow{state_.Driver.CurrentSourceFolder, *source},
+        PathBelow{state_.Driver.CurrentDestinationFolder, *target}, state_.Driver.TransferBuffer);
+    if (!mismatch) return;
+    ForgetFileBytes();
+    Fail(LogCategory::FilesNotCreated, *mismatch);
   }
 
   TransferResult FailFile() {
@@ -253,9 +300,22 @@ class TransferRun {
     return SliceUsedUp() ? TransferResult::LineDoneSliceUsedUp : TransferResult::LineDone;
   }
 
+  // Handled as a copied file is, so that the totals reach the whole; nothing of it was read.
+  TransferResult CompleteIdentical() {
+    OperationCounters& counters = state_.Counters;
+    counters.BytesDone = SaturatingAdd(counters.BytesDone, RecordedSize());
+    counters.IntervalBytes = SaturatingAdd(counters.IntervalBytes, RecordedSize());
+    return CompleteFile();
+  }
+
   TransferResult CompleteFile() {
     // In delete mode the deletion is the whole work: a file that stays is not done.
     if (options_.Mode == OperationMode::Delete && !DeleteSource()) return FailFile();
+    const TransferState& transfer = Transfer();
+    if (!transfer.ZeroFilled.empty()) {
+      state_.BridgedFiles.push_back(
+          {transfer.CurrentSourcePath, state_.Driver.CurrentSourceFolder, transfer.ZeroFilled});
+    }
     Line() = SetAttribute(Line(), kFileTag, kInfoAttribute, kVerdictDone);
     Log(IsMainPass() ? LogCategory::FilesDone : LogCategory::PriorityFilesDone);
     state_.Counters.FilesDone += 1;
@@ -269,11 +329,14 @@ class TransferRun {
   // False, and logged, when the source stays.
   bool DeleteSource() {
     const auto relative = SourceBelowFolder();
-    if (relative &&
-        DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
+    if (!relative) {
+      Log(LogCategory::FilesNotDeleted, kOutsideFolderReason);
+      return false;
+    }
+    if (DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
       return true;
     }
-    Log(LogCategory::FilesNotDeleted);
+    Log(LogCategory::FilesNotDeleted, LastFailureReason());
     return false;
   }
 
@@ -300,6 +363,7 @@ class TransferRun {
   const OperationOptions options_;
   const std::int64_t interval_;
   bool failed_ = false;
+  bool identical_ = false;  // the target already holds what the source holds
 };
 
 }  // namespace
@@ -316,8 +380,11 @@ void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops) {
   ClearUnfinishedFile();
   const std::string& destination = state.Driver.CurrentDestinationFolder;
   const auto target = PathBelowFolder(transfer.CurrentTargetPath, destination);
-  const bool deleted = target && DeleteFile(PathBelow{destination, *target});
-  LogEvent(state, ops, deleted ? LogCategory::UnfinishedFileDeleted : LogCategory::FilesNotDeleted, "");
+  if (!target) return LogEvent(state, ops, LogCategory::FilesNotDeleted, "", kOutsideFolderReason);
+  if (DeleteFile(PathBelow{destination, *target})) {
+    return LogEvent(state, ops, LogCategory::UnfinishedFileDeleted, "");
+  }
+  LogEvent(state, ops, LogCategory::FilesNotDeleted, "", LastFailureReason());
 }
 
 bool SliceUsedUp(const EngineState& state, const TickContext& context, std::int64_t update_interval) {

@@ -10,6 +10,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/window_ops.h"
+#include "platform/cp1251.h"
 
 namespace copier {
 
@@ -42,6 +43,8 @@ bool SliceUsedUp(const EngineState& state, const TickContext& context, std::int6
 // and no component of the rest climbs out with "..". Nothing otherwise, and for an empty folder, which
 // names no folder at all.
 std::optional<std::string> PathBelowFolder(std::string_view path, std::string_view folder);
+// The reason given for a path that PathBelowFolder refuses.
+inline constexpr std::string_view kOutsideFolderReason = "путь ведёт за пределы своей папки"_cpv;
 
 // Whether a chunk size can serve as the transfer buffer: at least one byte, and not so large that it
 // cannot be allocated.

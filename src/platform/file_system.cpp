@@ -323,6 +323,16 @@ std::optional<FileAttributes> AttributesOf(PathBelow path) {
   return AttributeWord(status, name);
 }
 
+std::optional<FileStamp> StampOf(PathBelow path) {
+  struct stat status {};
+  const bool found = InFolderBelow(path, false, [&](int folder, const std::string& last) {
+    return fstatat(folder, last.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  });
+  if (!found || !S_ISREG(status.st_mode)) return std::nullopt;
+  constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+  return FileStamp{status.st_size, status.st_mtim.tv_sec * kNanosecondsPerSecond + status.st_mtim.tv_nsec};
+}
+
 bool HoldingFolderExists(PathBelow path) {
   auto parent = OpenParentBelow(path);
   if (!parent || !parent->kept_before || !WasRemoved(parent->descriptor)) return parent.has_value();
@@ -496,6 +506,16 @@ bool File::Flush() {
 
 bool File::SyncData() {
   return fdatasync(descriptor_) == 0;
+}
+
+// Only written pages can be dropped. Writing them out is all that is needed, not making them durable as
+// fdatasync does, which costs a journal commit per new file: verifying a tree of many small files took
+// four times as long with it.
+bool File::DropCachedPages() {
+  constexpr unsigned kWriteAndWait =
+      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  return sync_file_range(descriptor_, 0, 0, kWriteAndWait) == 0 &&
+         posix_fadvise(descriptor_, 0, 0, POSIX_FADV_DONTNEED) == 0;
 }
 
 bool File::Close() {

@@ -84,6 +84,15 @@ class FolderCache {
 
 // The attribute word of the entry at a path below a folder, as `AttributesOf` gives it.
 std::optional<FileAttributes> AttributesOf(PathBelow path);
+// What tells that two files hold the same without reading either: the size and the modification time.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified_nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// Of a regular file at a path below a folder (a link is not followed); nothing for anything else.
+std::optional<FileStamp> StampOf(PathBelow path);
+
 // Whether the folder that holds the path's last component exists below the folder.
 bool HoldingFolderExists(PathBelow path);
 
@@ -144,6 +153,9 @@ class File {
   bool Flush();
   // Makes the written data durable, before the source of a move may go.
   bool SyncData();
+  // Writes out what waits to be written and drops the file's pages from the system's cache, so that the
+  // next read of it comes from the disk.
+  bool DropCachedPages();
   // Reports the errors a delayed write can leave for the close.
   bool Close();
 

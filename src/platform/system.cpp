@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -153,6 +155,10 @@ void SeedRandomFromClock() {
 int RandomBelow(int limit) {
   if (limit <= 1) return 0;
   return std::uniform_int_distribution<int>(0, limit - 1)(Generator());
+}
+
+std::string LastFailureReason() {
+  return Cp1251FromUtf8(std::strerror(errno));
 }
 
 }  // namespace copier

@@ -38,6 +38,10 @@ double MonotonicMilliseconds();
 
 void SleepMilliseconds(int milliseconds);
 
+// The system's reason for the call that failed last, as a user reads it (Windows-1251); to be taken
+// before another call may fail.
+std::string LastFailureReason();
+
 // A seeded generator shared by the whole program, like the runtime's own.
 void SeedRandom(std::uint32_t seed);
 void SeedRandomFromClock();

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -130,7 +132,7 @@ TEST_F(CliTest, AResultsFileReopenedSkipsWhatWasDoneAndRetriesWhatFailed) {
 
   fs::remove(root / "dst/src/done.txt");
   fs::remove(root / "dst/src/failed.txt");
-  const ProgramResult again = Cli({"--job", "results.txt", "--no-rescan"});
+  const ProgramResult again = Cli({"--job", "results.txt", "--copy", "--no-rescan"});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_FALSE(Exists("dst/src/done.txt")) << "a line marked + is skipped";
   EXPECT_EQ(Read("dst/src/failed.txt"), "new") << "a line marked - is tried again";
@@ -154,7 +156,7 @@ TEST_F(CliTest, AJobFileInUtf8IsReadAsUtf8) {
   for (const auto& c : cases) {
     fs::remove_all(root / "Архив");
     Write("job.txt", c.text);
-    const ProgramResult result = Cli({"--job", "job.txt"});
+    const ProgramResult result = Cli({"--job", "job.txt", "--copy"});
     EXPECT_EQ(result.status, 0) << c.name << result.err;
     EXPECT_EQ(Read("Архив/Фото/снимок.txt"), "снимок") << c.name;
   }
@@ -167,16 +169,16 @@ TEST_F(CliTest, JobFileQuestionsTakeTheirAnswerOrTheirDefault) {
            {"<Вопрос формулировка=\"Диск с фотографиями\" ответ=\"" + (root / "disk").string() + "\">",
             "<Исходная_папка путь=\"<Диск с фотографиями>\\Фото\">",
             "<Конечная_папка путь=\"" + (root / "dst").string() + "\">"});
-  EXPECT_EQ(Cli({"--job", "job.txt"}).status, 0);
+  EXPECT_EQ(Cli({"--job", "job.txt", "--copy"}).status, 0);
   EXPECT_EQ(Read("dst/Фото/a.txt"), "a") << "the default answer";
   const ProgramResult answered =
-      Cli({"--job", "job.txt", "--answer", "Диск с фотографиями=" + (root / "other").string()});
+      Cli({"--job", "job.txt", "--copy", "--answer", "Диск с фотографиями=" + (root / "other").string()});
   EXPECT_EQ(answered.status, 0) << answered.err;
   EXPECT_EQ(Read("dst/Фото/b.txt"), "b");
 
   // Without a new scan only the lines the file holds are handled: here none.
   fs::remove_all(root / "dst");
-  EXPECT_EQ(Cli({"--job", "job.txt", "--no-rescan"}).status, 0);
+  EXPECT_EQ(Cli({"--job", "job.txt", "--copy", "--no-rescan"}).status, 0);
   EXPECT_FALSE(Exists("dst/Фото/a.txt"));
 }
 
@@ -241,13 +243,20 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
       {{"--source", "src"}, 3, "Выберите конечную папку:"},
       {{"--source", "src", "--dest", "D:\\Архив"}, 3, "Неверно указана конечная папка: "},
       {{"--source", "src", "--dest", "dst", "--chunk", "0"}, 3, "Неверно указано количество байт"},
-      {{"--job", "missing.txt"}, 3, "Невозможно прочитать файл: "},
-      {{"--job", "no-source.txt"}, 3, "В файле нет ни одной исходной папки: "},
-      {{"--job", "job.txt", "--results", "./job.txt"}, 3, "Результаты нельзя записать поверх файла задания"},
-      {{"--job", "job.txt", "--results", "link.txt"}, 3, "Результаты нельзя записать поверх файла задания"},
+      {{"--job", "missing.txt", "--copy"}, 3, "Невозможно прочитать файл: "},
+      {{"--job", "no-source.txt", "--copy"}, 3, "В файле нет ни одной исходной папки: "},
+      {{"--job", "job.txt", "--copy", "--results", "./job.txt"},
+       3,
+       "Результаты нельзя записать поверх файла задания"},
+      {{"--job", "job.txt", "--copy", "--results", "link.txt"},
+       3,
+       "Результаты нельзя записать поверх файла задания"},
       {{"--source", "src", "--dest", "dst", "--bogus"}, 64, "неизвестный параметр: --bogus"},
       {{"--source", "src", "--interval", "fast"}, 64, "должно быть целым числом"},
       {{"--job", "a.txt", "--source", "src"}, 64, "--job не сочетается"},
+      {{"--source", "src", "--dest", "dst", "--copy", "--delete"}, 64, "задайте одну операцию"},
+      {{"--source", "src", "--delete", "--delete"}, 64, "задайте одну операцию"},
+      {{"--job", "a.txt"}, 64, "с --job укажите операцию"},
       {{"--source", "日本"}, 64, "вне кодовой страницы Windows-1251"},
   };
   for (const auto& c : cases) {
@@ -260,9 +269,165 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
   }
   EXPECT_FALSE(Exists("dst"));
   EXPECT_EQ(Read("job.txt"), job) << "the job file is never overwritten by its results";
-  const ProgramResult help = Cli({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Код выхода"), std::string::npos);
+  EXPECT_TRUE(Exists("src/a.txt")) << "no delete ran";
+  for (const std::string option : {"--help", "-h"}) {
+    const ProgramResult help = Cli({option});
+    EXPECT_EQ(help.status, 0) << option;
+    EXPECT_NE(help.out.find("Код выхода"), std::string::npos) << option;
+  }
+  for (const std::string option : {"--version", "-V"}) {
+    const ProgramResult version = Cli({option});
+    EXPECT_EQ(version.status, 0) << option;
+    EXPECT_TRUE(version.out.starts_with("copier-cli ")) << option;
+  }
+}
+
+// The progress lines drawn on a terminal of the given width: the run goes through `script`, which gives
+// it one, at one byte a chunk so that a line is drawn.
+std::vector<std::string> ProgressLines(const test::CliFolder& folder, int columns) {
+  const std::string command = "stty cols " + std::to_string(columns) + "; " + COPIER_CLI_PATH +
+                              " --program-folder program --source src --dest dst --no-save-results --chunk 1"
+                              " >/dev/null";
+  const ProgramResult run = test::RunProgram("/usr/bin/script", {"-qc", command, "/dev/null"}, folder.root);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while ((start = run.out.find("\r\x1b[K", start)) != std::string::npos) {
+    start += 4;
+    const std::size_t end = run.out.find_first_of("\r\n", start);
+    if (run.out.compare(start, 1, "[") == 0 || run.out.find('%', start) < end)
+      lines.push_back(run.out.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::size_t Characters(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+TEST_F(CliTest, TheProgressLineKeepsItsMostUsefulFieldsOnANarrowTerminal) {
+  Write("src/медленный.bin", test::RandomBytes(300000, 4));
+  for (const int columns : {50, 200}) {
+    fs::remove_all(root / "dst");
+    const std::vector<std::string> lines = ProgressLines(*this, columns);
+    ASSERT_FALSE(lines.empty()) << columns << " columns: no progress line was drawn";
+    for (const std::string& line : lines) {
+      EXPECT_LT(Characters(line), static_cast<std::size_t>(columns)) << line;
+      EXPECT_NE(line.find("%"), std::string::npos) << line;
+    }
+    const std::string& last = lines.back();
+    EXPECT_NE(last.find("осталось"), std::string::npos) << columns << ": " << last;
+    EXPECT_EQ(last.find("медленный.bin") != std::string::npos, columns == 200) << last;
+    EXPECT_EQ(last.starts_with("["), columns == 200) << "the bar goes first: " << last;
+  }
+}
+
+// Every file and folder below a root with its contents and modification time.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string state = std::to_string(entry.last_write_time().time_since_epoch().count());
+    if (entry.is_regular_file()) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      state += ":" + std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    entries[fs::relative(entry.path(), root).string()] = state;
+  }
+  return entries;
+}
+
+TEST_F(CliTest, ADryRunShowsTheListsAndTotalsAndChangesNothing) {
+  MakePhotos();
+  Write("Фото/копия.bak", "bak");
+  Write("Архив/Фото/письмо.txt", "старое");
+  fs::create_directories(root / "program");
+  const auto before = Snapshot(root);
+  for (const std::string mode : {"--copy", "--move", "--delete"}) {
+    const ProgramResult run =
+        Cli({"--source", "Фото", "--dest", "Архив", mode, "--dry-run", "--forbid", "*.bak", "--replace"});
+    EXPECT_EQ(run.status, 0) << mode << run.err;
+    EXPECT_NE(run.out.find("Основной список (2 файла, 292,980 Кбайт):"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("   /2010/снимок.jpg: 300000 байт\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Не обрабатываются (1 файл, 3 байт):"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("   /копия.bak: 3 байта (файл запрещен)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Будет обработано: 2 файла, 292,980 Кбайт."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Операция"), std::string::npos) << "nothing ran to be reported";
+    EXPECT_EQ(Snapshot(root), before) << mode << ": not a byte, folder or results file more or less";
+  }
+}
+
+TEST_F(CliTest, WithoutTheMainListTheClosingSummarySaysWhatWasLeft) {
+  MakePhotos();
+  const ProgramResult run = Cli({"--source", "Фото", "--dest", "Архив", "--priority", "*.jpg"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Exists("Архив/Фото/2010/снимок.jpg"));
+  EXPECT_FALSE(Exists("Архив/Фото/письмо.txt"));
+  EXPECT_NE(run.out.find("Основной список не выполнялся: 1 файл, 12 байт не обработаны"), std::string::npos)
+      << run.out;
+  const ProgramResult all = Cli({"--source", "Фото", "--dest", "Все", "--priority", "*.jpg", "--main-list"});
+  EXPECT_EQ(all.out.find("Основной список не выполнялся"), std::string::npos);
+}
+
+TEST_F(CliTest, SkipIdenticalTakesATargetOfTheSameSizeAndTimeAsDone) {
+  MakePhotos();
+  ASSERT_EQ(Cli({"--source", "Фото", "--dest", "Архив", "--no-save-results"}).status, 0);
+  // Until copies keep their times, the targets get their sources' times as a finished copy has them.
+  for (const std::string file : {"письмо.txt", "2010/снимок.jpg"})
+    fs::last_write_time(root / "Архив/Фото" / file, fs::last_write_time(root / "Фото" / file));
+
+  const ProgramResult plain = Cli({"--source", "Фото", "--dest", "Архив", "--no-save-results"});
+  EXPECT_EQ(plain.status, 1) << "without the option an existing file is an error";
+
+  const ProgramResult again =
+      Cli({"--source", "Фото", "--dest", "Архив", "--skip-identical", "--results", "r.txt"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("Обработаны файлы:\n   письмо.txt\n   снимок.jpg\n"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("Количество обработанных файлов: 2 / 2"), std::string::npos) << again.out;
+  EXPECT_NE(JobText("r.txt").find("<Файл путь=\"\\письмо.txt\" размер=\"12 байт\" инфо=\"+\">"),
+            std::string::npos);
+
+  // A target that differs in size or time is no copy of the source: an error, or replaced with --replace.
+  Write("Фото/письмо.txt", "пока");
+  fs::last_write_time(root / "Архив/Фото/2010/снимок.jpg", fs::file_time_type::clock::now());
+  const ProgramResult changed =
+      Cli({"--source", "Фото", "--dest", "Архив", "--skip-identical", "--no-save-results"});
+  EXPECT_EQ(changed.status, 1);
+  EXPECT_NE(changed.out.find("Такие файлы уже существуют:\n   письмо.txt\n   снимок.jpg\n"),
+            std::string::npos)
+      << changed.out;
+  const ProgramResult replaced =
+      Cli({"--source", "Фото", "--dest", "Архив", "--skip-identical", "--replace", "--no-save-results"});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(Read("Архив/Фото/письмо.txt"), "пока");
+}
+
+TEST_F(CliTest, TheFailureListNamesEachFileByItsPathWhateverTheQuiet) {
+  Write("inc/sys/types.h", "a");
+  Write("inc/linux/types.h", "b");
+  Write("inc/ok.h", "c");
+  Write("dst/inc/sys/types.h", "old");
+  Write("dst/inc/linux/types.h", "old");
+  for (const bool quiet : {false, true}) {
+    std::vector<std::string> arguments = {"--source", "inc", "--dest", "dst", "--results", "r.txt"};
+    if (quiet) arguments.push_back("--quiet");
+    const ProgramResult run = Cli(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.empty(), quiet) << run.out;
+    EXPECT_NE(run.err.find("Не удалось:\n"), std::string::npos) << run.err;
+    for (const std::string file : {"sys/types.h", "linux/types.h"}) {
+      EXPECT_NE(
+          run.err.find("\n   " + file + " — Такие файлы уже существуют: файл с таким именем уже есть\n"),
+          std::string::npos)
+          << run.err;
+    }
+    EXPECT_NE(run.err.find("Результаты записаны в " + Path("r.txt").string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--job '" + Path("r.txt").string() + "' --copy"), std::string::npos) << run.err;
+  }
+  fs::remove_all(root / "dst");
+  const ProgramResult clean = Cli({"--source", "inc", "--dest", "dst", "--no-save-results"});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.err, "") << "nothing failed, nothing to list";
 }
 
 }  // namespace

@@ -77,10 +77,13 @@ TEST_F(CliFaultTest, ReadErrorsAreBridgedOnlyWhenAsked) {
   fs::remove_all(Path("dst"));
   {
     const FaultInjection faults(Faults({Path("src/file.bin")}).ReadEio(300000, 365536));
-    const ProgramResult bridged = Copy({"--bridge", "4096"});
+    const ProgramResult bridged = Copy({"--bridge", "4096", "--quiet"});
     EXPECT_EQ(bridged.status, 0) << bridged.out;
     EXPECT_EQ(Verdict("\\file.bin"), "+");
     EXPECT_FALSE(faults.Fired().empty());
+    EXPECT_NE(bridged.err.find("Нечитаемые места заполнены нулями (байты):\n   file.bin — 300000–365535\n"),
+              std::string::npos)
+        << "named even when quiet: " << bridged.err;
   }
   const std::string copy = Read("dst/src/file.bin");
   ASSERT_EQ(copy.size(), kSize);
@@ -88,6 +91,58 @@ TEST_F(CliFaultTest, ReadErrorsAreBridgedOnlyWhenAsked) {
   EXPECT_TRUE(copy.substr(300000, 65536) == std::string(65536, '\0'));
   EXPECT_TRUE(copy.substr(365536) == source.substr(365536));
   EXPECT_TRUE(Holds("src/file.bin", source));
+}
+
+TEST_F(CliFaultTest, TheFailureListGivesTheSystemsReason) {
+  const FaultInjection faults(Faults({Path("src/other.txt")}).FailOpen());
+  const ProgramResult result = Copy({"--quiet"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("   other.txt — Невозможно открыть файлы: Permission denied\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(faults.Fired(), std::vector<std::string>{"open"});
+}
+
+// A second run of a finished copy, as after a Ctrl-C, finds every target in place by its size and time.
+TEST_F(CliFaultTest, ARerunThatSkipsIdenticalTargetsOpensNoSource) {
+  ASSERT_EQ(Copy().status, 0);
+  for (const std::string file : {"file.bin", "other.txt"})
+    fs::last_write_time(Path("dst/src/" + file), fs::last_write_time(Path("src/" + file)));
+  const FaultInjection faults(Faults({Path("src/file.bin"), Path("src/other.txt")}).FailOpen());
+  const ProgramResult again = Copy({"--skip-identical"});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(Verdict("\\file.bin"), "+");
+  EXPECT_EQ(faults.Fired(), std::vector<std::string>{}) << "a source was opened";
+  const ProgramResult plain = Copy({"--skip-identical", "--replace", "--move"});
+  EXPECT_EQ(plain.status, 0) << "a move deletes the sources of targets already in place: " << plain.err;
+  EXPECT_FALSE(Exists("src/file.bin"));
+  EXPECT_TRUE(Holds("dst/src/file.bin", source));
+}
+
+TEST_F(CliFaultTest, VerifyReadsTheCopyBackAndCatchesWhatTheDiskChanged) {
+  EXPECT_EQ(Copy({"--verify"}).status, 0) << "a sound copy passes";
+  const Faults flipped = Faults({Path("dst/src/file.bin")}).FlipReadByte(700000);
+  {
+    fs::remove_all(Path("dst"));
+    const FaultInjection faults(flipped);
+    EXPECT_EQ(Copy().status, 0);
+    EXPECT_TRUE(faults.Fired().empty()) << "nothing reads a copy back unasked";
+  }
+  for (const char* mode : {"--copy", "--move"}) {
+    fs::remove_all(Path("dst"));
+    const FaultInjection faults(flipped);
+    const ProgramResult verified = Copy({mode, "--verify"});
+    EXPECT_EQ(verified.status, 1) << mode;
+    EXPECT_TRUE(Logged(verified, "Невозможно создать файлы:")) << mode;
+    EXPECT_EQ(Verdict("\\file.bin"), "-") << mode;
+    EXPECT_EQ(Verdict("\\other.txt"), "+") << mode;
+    EXPECT_NE(
+        verified.err.find("   file.bin — Невозможно создать файлы: копия не совпадает с исходным файлом\n"),
+        std::string::npos)
+        << verified.err;
+    EXPECT_TRUE(Holds("src/file.bin", source)) << mode << ": the source of a bad copy stays";
+    EXPECT_EQ(faults.Fired(), std::vector<std::string>{"flip"}) << mode;
+  }
 }
 
 TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
@@ -133,7 +188,8 @@ TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
             "<Файл путь=\"\\vanished.bin\" размер=\"10 байт\" инфо=\"\">",
             "<Файл путь=\"\\grown.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">",
             "<Файл путь=\"\\shrunk.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">"});
-  const ProgramResult result = RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt"});
+  const ProgramResult result =
+      RunCli({"--job", "job.txt", "--copy", "--no-rescan", "--results", "results.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:"));
   EXPECT_TRUE(Logged(result, "Не обработаны файлы из-за их повреждений:"));
@@ -143,8 +199,8 @@ TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
   EXPECT_EQ(Verdict("\\shrunk.bin"), "-");
 
   // Bridged, the shrunk file is padded up to the size it was listed with, and no further.
-  const ProgramResult bridged = RunCli(
-      {"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--bridge", "65536", "--replace"});
+  const ProgramResult bridged = RunCli({"--job", "job.txt", "--copy", "--no-rescan", "--results",
+                                        "results.txt", "--bridge", "65536", "--replace"});
   EXPECT_EQ(Verdict("\\shrunk.bin"), "+");
   EXPECT_TRUE(Holds("dst/src/shrunk.bin", source.substr(0, 1000) + std::string(kSize - 1000, '\0')));
   EXPECT_EQ(Read("src/shrunk.bin"), source.substr(0, 1000));
@@ -213,7 +269,7 @@ TEST_F(CliFaultTest, AJobFileHeldByAnotherProgramIsReadOnceItIsFree) {
       std::this_thread::sleep_for(hold);
       close(holder);
     });
-    const ProgramResult result = RunCli({"--job", "job.txt"});
+    const ProgramResult result = RunCli({"--job", "job.txt", "--copy"});
     release.join();
     if (hold == 200ms) {
       EXPECT_EQ(result.status, 0) << "the retries outlast a short hold: " << result.err;
@@ -267,12 +323,12 @@ TEST_F(CliFaultTest, AJobFileOfAMillionLinesRunsSavesAndReopensInLittleMemory) {
     lines.push_back("<Файл путь=\"\\файл" + std::to_string(i) + ".txt\" размер=\"100 байт\" инфо=\"+\">");
   WriteJob("job.txt", lines);
   const ProgramResult run =
-      RunCli({"--job", "job.txt", "--no-rescan", "--results", "results.txt", "--quiet"});
+      RunCli({"--job", "job.txt", "--copy", "--no-rescan", "--results", "results.txt", "--quiet"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Read("dst/src/other.txt"), "other");
   EXPECT_EQ(Verdict("\\other.txt"), "+");
   const ProgramResult reopened =
-      RunCli({"--job", "results.txt", "--no-rescan", "--results", "again.txt", "--quiet"});
+      RunCli({"--job", "results.txt", "--copy", "--no-rescan", "--results", "again.txt", "--quiet"});
   EXPECT_EQ(reopened.status, 0) << reopened.err;
   EXPECT_TRUE(Read("again.txt") == Read("results.txt"));
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's own bookkeeping would be measured too

@@ -326,9 +326,28 @@ static const struct iovec* cut_vector(const struct iovec* vector, int* entries, 
 // ---------------------------------------------------------------------------------------------------------
 // Reads.
 
+// Where a read that may deliver the byte at COPIER_FAULT_READ_FLIP starts, or -1 when no read of this
+// descriptor flips a byte.
+static long long flip_read_start(int descriptor, long long* flip) {
+  if (!number_variable("COPIER_FAULT_READ_FLIP", flip) || !is_fault_descriptor(descriptor)) return -1;
+  return position(descriptor);
+}
+
+// Inverts the byte at `flip` when a read of `got` bytes at `at` delivered it, as a disk that returns other
+// data than was written to it does, without an error.
+static void flip_read_byte(long long flip, long long at, void* buffer, ssize_t got) {
+  if (got <= 0 || at < 0 || flip < at || flip >= at + got) return;
+  ((unsigned char*)buffer)[flip - at] ^= 0xFF;
+  record("flip");
+}
+
 ssize_t read(int descriptor, void* buffer, size_t count) {
   if (limit_read(descriptor, NULL, &count) < 0) return -1;
-  return next_read()(descriptor, buffer, count);
+  long long flip = 0;
+  const long long at = flip_read_start(descriptor, &flip);
+  const ssize_t got = next_read()(descriptor, buffer, count);
+  flip_read_byte(flip, at, buffer, got);
+  return got;
 }
 
 ssize_t readv(int descriptor, const struct iovec* vector, int entries) {

@@ -11,11 +11,11 @@ namespace copier::test {
 
 namespace {
 
-constexpr const char* kVariables[] = {"COPIER_FAULT_FILES",       "COPIER_FAULT_READ_EIO",
-                                      "COPIER_FAULT_WRITE_AFTER", "COPIER_FAULT_WRITE_MODE",
-                                      "COPIER_FAULT_FSYNC",       "COPIER_FAULT_CLOSE",
-                                      "COPIER_FAULT_UNLINK",      "COPIER_FAULT_OPEN",
-                                      "COPIER_FAULT_MARKER",      "COPIER_FAULT_RENAME_DELAY_MS"};
+constexpr const char* kVariables[] = {
+    "COPIER_FAULT_FILES",           "COPIER_FAULT_READ_EIO", "COPIER_FAULT_WRITE_AFTER",
+    "COPIER_FAULT_WRITE_MODE",      "COPIER_FAULT_FSYNC",    "COPIER_FAULT_CLOSE",
+    "COPIER_FAULT_UNLINK",          "COPIER_FAULT_OPEN",     "COPIER_FAULT_MARKER",
+    "COPIER_FAULT_RENAME_DELAY_MS", "COPIER_FAULT_READ_FLIP"};
 
 void ClearVariables() {
   for (const char* name : kVariables)
@@ -43,6 +43,11 @@ Faults::Faults(const std::vector<std::filesystem::path>& files) {
 
 Faults& Faults::ReadEio(std::int64_t start, std::int64_t end) {
   variables_["COPIER_FAULT_READ_EIO"] = std::to_string(start) + "-" + std::to_string(end);
+  return *this;
+}
+
+Faults& Faults::FlipReadByte(std::int64_t offset) {
+  variables_["COPIER_FAULT_READ_FLIP"] = std::to_string(offset);
   return *this;
 }
 

@@ -27,6 +27,8 @@ class Faults {
 
   // A read starting in [start, end) fails with EIO; one that runs into it stops short at `start`.
   Faults& ReadEio(std::int64_t start, std::int64_t end);
+  // A plain read that delivers the byte at this offset delivers it inverted, without an error.
+  Faults& FlipReadByte(std::int64_t offset);
   // A write past this file offset fails with ENOSPC, or in the short mode writes up to it.
   Faults& WriteAfter(std::int64_t bytes, WriteMode mode = WriteMode::kEnospc);
   Faults& FailFsync();   // fsync and fdatasync fail with EIO
@@ -50,7 +52,8 @@ class FaultInjection {
   FaultInjection& operator=(const FaultInjection&) = delete;
   ~FaultInjection();
 
-  // The faults that fired so far, in order: "read", "write", "fsync", "close", "unlink", "open", "rename".
+  // The faults that fired so far, in order: "read", "flip", "write", "fsync", "close", "unlink", "open",
+  // "rename".
   std::vector<std::string> Fired() const;
 
  private:

@@ -1,0 +1,53 @@
+#include "engine/copy_check.h"
+
+#include <xxhash.h>
+
+#include <memory>
+
+#include "platform/cp1251.h"
+#include "platform/system.h"
+
+namespace copier {
+
+namespace {
+
+struct HashStateFree {
+  void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+};
+
+// A 64-bit checksum finds a damaged copy with certainty for all practical purposes, at the speed the disk
+// reads.
+std::optional<XXH64_hash_t> Checksum(File& file, std::vector<char>& buffer) {
+  const std::unique_ptr<XXH3_state_t, HashStateFree> state(XXH3_createState());
+  if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) return std::nullopt;
+  while (true) {
+    const std::int64_t count = file.Read(buffer);
+    if (count < 0) return std::nullopt;
+    if (count == 0) return XXH3_64bits_digest(state.get());
+    XXH3_64bits_update(state.get(), buffer.data(), static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace
+
+bool HoldsSameStamp(PathBelow source, PathBelow target) {
+  const std::optional<FileStamp> stamp = StampOf(source);
+  return stamp && stamp == StampOf(target);
+}
+
+std::optional<std::string> CopyMismatch(PathBelow source, PathBelow target, std::vector<char>& buffer) {
+  File copy = File::OpenForReading(target);
+  if (!copy.IsOpen() || !copy.DropCachedPages()) {
+    return "копия не читается для проверки: "_cp + LastFailureReason();
+  }
+  const std::optional<XXH64_hash_t> copy_sum = Checksum(copy, buffer);
+  if (!copy_sum) return "копия не читается для проверки: "_cp + LastFailureReason();
+  File original = File::OpenForReading(source);
+  const std::optional<XXH64_hash_t> original_sum =
+      original.IsOpen() ? Checksum(original, buffer) : std::nullopt;
+  if (!original_sum) return "исходный файл не читается для проверки: "_cp + LastFailureReason();
+  if (*copy_sum != *original_sum) return std::string("копия не совпадает с исходным файлом"_cpv);
+  return std::nullopt;
+}
+
+}  // namespace copier

@@ -1,0 +1,22 @@
+// Checks of a copy against its source: a target that already holds what the source holds, told without
+// reading either, and a finished copy read back from the disk.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace copier {
+
+// Whether the target has the source's size and modification time. A copy keeps the time, so a target
+// made by an earlier run of the same copy passes; a file merely named alike almost never does.
+bool HoldsSameStamp(PathBelow source, PathBelow target);
+
+// Reads the source and the target, the target past the system's cache, and compares them by a checksum
+// of each. Nothing when they agree; otherwise what went wrong (Windows-1251). The buffer serves both
+// reads.
+std::optional<std::string> CopyMismatch(PathBelow source, PathBelow target, std::vector<char>& buffer);
+
+}  // namespace copier
