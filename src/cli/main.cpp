@@ -11,10 +11,13 @@
 #include "cli/command_line.h"
 #include "cli/terminal_window.h"
 #include "common/fault_log.h"
+#include "common/paths.h"
+#include "common/strings.h"
 #include "engine/driver.h"
 #include "engine/log_event.h"
 #include "engine/start.h"
 #include "engine/transfer.h"
+#include "platform/cp1251.h"
 #include "platform/system.h"
 
 namespace copier::cli {
@@ -56,6 +59,13 @@ void CatchInterrupts() {
 int BadUsage(const std::string& error) {
   std::fprintf(stderr, "copier-cli: %s\n\n%s", error.c_str(), UsageText().c_str());
   return kBadUsage;
+}
+
+// The folder differs between a program run from the build tree and an installed one, so the help says
+// where this run keeps its files.
+std::string ProgramFolderText() {
+  return "\nПапка программы (настройки, результаты, журнал ошибок): " +
+         Utf8FromCp1251(ReplaceText(ProgramFolder(), "\\", "/", true)) + "\n";
 }
 
 bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) {
@@ -116,7 +126,7 @@ int Main(int argc, char** argv) {
   if (!parsed.line) return BadUsage(parsed.error);
   const CommandLine& line = *parsed.line;
   if (line.help) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs((UsageText() + ProgramFolderText()).c_str(), stdout);
     return kFinished;
   }
   if (line.version) {
