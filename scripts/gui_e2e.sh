@@ -10,15 +10,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install_missing.sh g++ cmake make libgtest-dev libgmock-dev qt6-base-dev qt6-multimedia-dev \
-  qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core xvfb openbox x11-xserver-utils x11-apps x11-utils \
-  x11-xkb-utils xdotool xclip imagemagick
+source scripts/lib/packages.sh
+source scripts/lib/screenshots_build.sh
+bash scripts/install_missing.sh "${build_packages[@]}" "${window_packages[@]}" "${test_packages[@]}" \
+  "${x_packages[@]}"
 
 out=${1:-build/gui-e2e}
 mkdir -p "$out"
-cmake -S . -B build/screenshots-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOPIER_SANITIZE=OFF >/dev/null
-cmake --build build/screenshots-build --target copier -j "$(nproc)"
-copier=$PWD/build/screenshots-build/copier
+build_for_screenshots copier
+copier=$PWD/$screenshots_build/copier
 
 fail() {
   echo "gui_e2e: $*" >&2
