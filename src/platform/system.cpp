@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -40,7 +40,7 @@ std::string RunningExecutable() {
 
 // The user's data folder of the XDG base directories, where only an absolute path counts; empty when
 // the environment names none.
-std::string UserDataFolder() {
+std::string UserDataOsFolder() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && data_home[0] == '/') return std::string(data_home) + "/copier";
   const char* home = std::getenv("HOME");
@@ -64,7 +64,7 @@ std::string_view MoveProgramFolderWhenClosed() {
   const std::string executable = RunningExecutable();
   const std::string beside = executable.substr(0, executable.find_last_of('/'));
   if (executable.empty() || access(beside.c_str(), W_OK) == 0) return {};
-  const std::string folder = UserDataFolder();
+  const std::string folder = UserDataOsFolder();
   if (folder.empty() || !MakeUserFolder(folder)) {
     return "в папку программы писать нельзя, а папку $XDG_DATA_HOME/copier (~/.local/share/copier) "
            "создать не удалось; укажите --program-folder";
@@ -117,6 +117,10 @@ void SetProgramFolder(std::string_view folder) {
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
   if (!absolute && !error) set = Cp1251FromUtf8(current.string()) + "\\" + set;
+}
+
+std::string UserProgramFolder() {
+  return Cp1251FromUtf8(UserDataOsFolder());
 }
 
 std::string_view ApplyProgramFolderOption(int& argc, char** argv) {

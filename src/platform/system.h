@@ -20,6 +20,8 @@ void SetProgramFolder(std::string_view folder);
 // when the program's folder, named or not, cannot be spelt in Windows-1251: what is wrong, in UTF-8 for
 // the terminal, else empty.
 std::string_view ApplyProgramFolderOption(int& argc, char** argv);
+// That user folder (Windows-1251, "/"-separated), empty when the environment names none.
+std::string UserProgramFolder();
 
 // A local date-time: days since 1899-12-30 00:00, the fraction being the time of day.
 using DateTime = double;
