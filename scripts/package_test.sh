@@ -38,6 +38,13 @@ dpkg-deb -x "$package" "$work/root"
 cli=$work/root/usr/bin/copier-cli
 version=$(dpkg-deb -f "$package" Version)
 [[ $("$cli" --version) == "copier-cli $version" ]] || fail "copier-cli --version does not say $version"
+# The version is set once, in CMakeLists.txt; the texts written by hand must follow it.
+zcat "$work/root/usr/share/doc/copier/changelog.gz" | head -n 1 | grep -qF "copier ($version)" ||
+  fail "the changelog's last entry is not for $version"
+for page in copier copier-cli; do
+  zcat "$work/root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"copier $version\"" ||
+    fail "the manual page $page(1) is not for $version"
+done
 
 # A copy by an ordinary user, who may not write the folder the program lies in: the results file goes to
 # the user's data folder.
