@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Runs copier as a user does, on a real X server (Xvfb with a window manager): types the two folders, a
-# small chunk size and a short slice, presses "Выполнить" in the main window and "Выполнить" in the review
-# window, reads the window's log through the clipboard until the operation's closing line, which must be
-# "Операция завершена успешно!", compares the copied tree with the source, and closes the program with
-# "Отмена". On the way it opens the author window with its key sequence and closes it with Shift+Esc.
-# Pictures of the main window before, during and after the copy, of the review window and of the author
-# window go into a folder, to be looked at.
+# Runs copier as a user does, on a real X server (Xvfb with a window manager): types the source folder
+# where the focus is at start, then the destination, a small chunk size, a short slice and a pattern list
+# left with Tab; presses "Выполнить" with the mouse and "Отмена" in the review window, which must leave no
+# results file; presses Enter where the focus was left, which must start the next run and not close the
+# program; Enter in the review window executes. One file of the source cannot be read in a byte range (the
+# test fault library), and Esc in the read-error window acts as "Отмена": that file fails, the rest is
+# copied. The script reads the window's log through the clipboard until the closing line, which must be
+# "Операция завершена с ошибками!", compares the copied tree with the source, opens the job-file dialog
+# (in Russian) and leaves it with Esc, opens the author window with its key sequence and closes it with
+# Shift+Esc, and closes the program with "Отмена". Pictures of the main window before, during and after
+# the copy, of the review, read-error, open and author windows go into a folder, to be looked at.
 #   bash scripts/gui_e2e.sh [folder]      (default: build/gui-e2e)
+# COPIER_BUILD_DIR names a configured build folder to use instead of build/screenshots-build
+# (scripts/lib/screenshots_build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,15 +21,17 @@ source scripts/lib/screenshots_build.sh
 bash scripts/install_missing.sh "${build_packages[@]}" "${window_packages[@]}" "${test_packages[@]}" \
   "${x_packages[@]}"
 
-out=${1:-build/gui-e2e}
-mkdir -p "$out"
-build_for_screenshots copier
-copier=$PWD/$screenshots_build/copier
-
 fail() {
   echo "gui_e2e: $*" >&2
   exit 1
 }
+
+out=${1:-build/gui-e2e}
+mkdir -p "$out"
+build_for_screenshots copier copier_fault_injection
+copier=$PWD/$screenshots_build/copier
+fault_library=$PWD/$screenshots_build/tests/libcopier_fault_injection.so
+[[ -f $fault_library ]] || fail "no fault library at $fault_library"
 
 # Polls a command for up to a number of seconds.
 wait_for() {
@@ -59,10 +67,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-QT_QPA_PLATFORM=xcb "$copier" --program-folder "$program" &
+# Reads of the photo fail in one range, as on a bad sector.
+unreadable=$source_tree/2010/снимок.jpg
+LD_PRELOAD=$fault_library COPIER_FAULT_FILES=$unreadable COPIER_FAULT_READ_EIO=100000-100512 \
+  COPIER_FAULT_MARKER=$work/faults QT_QPA_PLATFORM=xcb "$copier" --program-folder "$program" &
 copier_pid=$!
 main=$(xdotool search --sync --onlyvisible --pid "$copier_pid" --name 'Копирование файлов' | head -n 1)
 xdotool windowactivate --sync "$main"
+
+# A fixed-size window offers no maximise button: the window manager takes the functions it offers from the
+# Motif hints (their second word; 0x10 is maximise, and 0x1 would turn the list into what is left out).
+no_maximise() {
+  local functions
+  functions=$(xprop -id "$1" _MOTIF_WM_HINTS | awk -F' = ' '{split($2, words, ", "); print words[2]}')
+  [[ -n $functions ]] || fail "$2 has no Motif hints"
+  (((functions & 0x11) == 0)) || fail "$2 offers a maximise button (functions $functions)"
+}
+no_maximise "$main" "the main window"
 
 # Clicks a point of the main window's client area, given in the window's design pixels.
 left=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
@@ -77,8 +98,7 @@ shoot() {
   xwd -root -silent | convert xwd:- "$out/main-$1-screen.png"
 }
 
-click 260 42  # Edit1
-xdotool type --delay 20 "$source_tree"
+xdotool type --delay 20 "$source_tree"  # into Edit1, which has the focus at start
 click 260 74  # Edit2
 xdotool type --delay 20 "$work/Архив"
 click 128 106  # Edit3, the chunk size
@@ -88,19 +108,54 @@ xdotool type --delay 20 1024
 click 288 106
 xdotool key ctrl+a
 xdotool type --delay 20 1
+click 347 407  # Memo3, the files left out; Tab leaves it as it leaves every control
+xdotool type --delay 20 '*.tmp'
+xdotool key Tab
 sleep 0.5
 shoot before
 
-click 421 108  # Button3, "Выполнить"
+# The window of the program other than the main window, when one is open.
 other_window() {
-  review=$(xdotool search --onlyvisible --pid "$copier_pid" 2>/dev/null | grep -vx "$main" | head -n 1)
-  [[ -n $review ]]
+  other=$(xdotool search --onlyvisible --pid "$copier_pid" 2>/dev/null | grep -vx "$main" | head -n 1)
+  [[ -n $other ]]
 }
+no_other_window() { ! other_window; }
+results_file() { compgen -G "$program/*.txt" >/dev/null; }
+
+click 421 108  # Button3, "Выполнить", with the mouse: the focus stays on it, and it is disabled
 wait_for 30 other_window || fail "the review window did not open"
+review=$other
+grep -q $'\t' "$program/Программа.ini" && fail "Tab went into the pattern list stored in the settings"
+grep -q 'tmp' "$program/Программа.ini" || fail "the pattern list was not stored"
 xdotool windowactivate --sync "$review"
 sleep 0.5
 xwd -id "$review" -frame -silent | convert xwd:- "$out/review.png"
-xdotool key Return  # its default button, "Выполнить"
+no_maximise "$review" "the review window"
+xdotool mousemove --sync --window "$review" 490 236 click 1  # its Button11, "Отмена", with the mouse
+wait_for 10 no_other_window || fail "Отмена did not close the review window"
+sleep 0.5
+results_file && fail "a cancel in the review window wrote a results file"
+
+# Enter where the focus was left presses "Выполнить" (not "Отмена", which would close the program), and
+# Enter in the review window presses its "Выполнить", whatever was pressed there before.
+xdotool key Return
+wait_for 30 other_window || fail "Enter did not start the next run"
+review=$other
+xdotool windowactivate --sync "$review"
+sleep 0.3
+xdotool key Return
+
+# Esc in the read-error window acts as "Отмена": bridging stops and the unreadable file fails.
+read_error_window() { other_window && [[ $other != "$review" ]]; }
+wait_for 60 read_error_window || fail "the read-error window did not open"
+read_error=$other
+xdotool windowactivate --sync "$read_error"
+sleep 0.5
+xwd -id "$read_error" -frame -silent | convert xwd:- "$out/read-error.png"
+no_maximise "$read_error" "the read-error window"
+xdotool key Escape
+wait_for 5 no_other_window || fail "Esc did not close the read-error window"
+grep -q read "$work/faults" || fail "the read fault did not fire"
 
 # The log as the window shows it, copied out of the log panel; and its last line.
 read_log() {
@@ -110,7 +165,6 @@ read_log() {
   log=$(xclip -o -selection clipboard 2>/dev/null || true)
   last_line=$(printf '%s\n' "$log" | grep -v '^$' | tail -n 1)
 }
-results_file() { compgen -G "$program/*.txt" >/dev/null; }
 sleep 0.8
 shoot during
 results_file && fail "the copy ended before the picture during the copy was taken"
@@ -122,14 +176,25 @@ until [[ $last_line == 'Операция завершена'* ]]; do
   read_log
 done
 printf '%s\n' "$log" >"$out/log.txt"
-[[ $last_line == 'Операция завершена успешно!' ]] || fail "the operation ended with: $last_line (see $out/log.txt)"
+[[ $last_line == 'Операция завершена с ошибками!' ]] || fail "the operation ended with: $last_line (see $out/log.txt)"
 click 560 140  # the selection goes; the panel stays at the log's end
 shoot after
 
-diff -r "$source_tree" "$work/Архив/Фото" || fail "the copied tree differs from the source"
+grep -A1 'Не обработаны файлы из-за их повреждений:' "$out/log.txt" | grep -q 'снимок.jpg' ||
+  fail "the unreadable file is not logged as damaged"
+diff -r -x снимок.jpg "$source_tree" "$work/Архив/Фото" || fail "the copied tree differs from the source"
 files=$(find "$source_tree" -type f | wc -l)
 done_lines=$(iconv -f WINDOWS-1251 -t UTF-8 "$program"/*.txt | grep -c 'инфо="+"')
-((done_lines == files)) || fail "$done_lines of $files files marked done in the results file"
+((done_lines == files - 1)) || fail "$done_lines of $files files marked done in the results file"
+
+# The job-file dialog speaks Russian; Esc leaves it.
+click 421 228  # Button4, "Открыть..."
+wait_for 10 other_window || fail "the open dialog did not open"
+xdotool windowactivate --sync "$other"
+sleep 1
+xwd -id "$other" -frame -silent | convert xwd:- "$out/open-dialog.png"
+xdotool key Escape
+wait_for 5 no_other_window || fail "Esc did not close the open dialog"
 
 # The author window: Shift+Q, then the fourteen keys briskly; a pause of 5 seconds in the middle starts over.
 hold() {
@@ -162,4 +227,4 @@ wait_for 5 bash -c "(( \$(xdotool search --onlyvisible --name 'Об авторе
 click 421 260  # Button5, "Отмена": idle, so it closes the program
 wait_for 5 bash -c "! kill -0 $copier_pid 2>/dev/null" || fail "Отмена did not close the program"
 copier_pid=
-echo "gui_e2e: copied $files files through the window; pictures in $out"
+echo "gui_e2e: copied $((files - 1)) of $files files through the window, one unreadable; pictures in $out"

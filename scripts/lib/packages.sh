@@ -3,8 +3,10 @@
 
 # Compiling the engine and copier-cli.
 build_packages=(g++ cmake make)
-# The windows: Qt 6 with its X and Wayland platform plugins, and fonts with Cyrillic letters.
-window_packages=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-wayland fonts-liberation2 fonts-dejavu-core)
+# The windows: Qt 6 with its X and Wayland platform plugins and its Russian texts, and fonts with
+# Cyrillic letters.
+window_packages=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n
+  fonts-liberation2 fonts-dejavu-core)
 # The tests and the benchmarks.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev util-linux)
 # The fuzz targets, built with clang's libFuzzer.

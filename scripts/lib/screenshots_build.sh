@@ -1,6 +1,6 @@
 # Sourced by the scripts that photograph the windows: one build of the program and its demo windows,
-# without the sanitizers, shared by them.
-screenshots_build=build/screenshots-build
+# without the sanitizers, shared by them. COPIER_BUILD_DIR names a configured build folder to use instead.
+screenshots_build=${COPIER_BUILD_DIR:-build/screenshots-build}
 
 # Builds the named targets into $screenshots_build.
 build_for_screenshots() {

@@ -1,13 +1,16 @@
 // copier: the windowed program. Starts the common utilities, then the main window with the review and
 // read-error windows, and runs until the main window closes.
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "common/fault_log.h"
 #include "platform/system.h"
 #include "ui/Unit1.h"
 #include "ui/author_window.h"
+#include "ui/qt_russian.h"
 #include "ui/tooltip_pause.h"
 
 namespace {
@@ -33,6 +36,12 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("copier"));
   application.setDesktopFileName(QStringLiteral("copier"));
+  // A Russian program speaks Russian in Qt's own dialogs and menus too, and shows their dates and sizes
+  // the Russian way.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  const std::unique_ptr<QTranslator> qt_russian = ui::InstallQtRussian();
+  if (!qt_russian)
+    std::fputs("copier: Qt's Russian translations are not installed; its dialogs speak English\n", stderr);
   ui::SetToolTipHidePause(kToolTipHidePause);
   const ui::tFotoAutor watcher;
   ui::TForm1 form1;

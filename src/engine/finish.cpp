@@ -154,7 +154,9 @@ void FinishOperation(EngineState& state, WindowOperations& ops, const TickContex
   ops.SetOptionsEnabled(true);
   ops.ApplyNumberingRule();
   driver.ResultsNotSaved = false;
-  if (ops.Options().SaveResults) SaveResultsFile(state, ops);
+  // A cancel in the review empties the job: there is nothing to report, and a job file just saved under
+  // the results name would be emptied.
+  if (ops.Options().SaveResults && !state.JobList.empty()) SaveResultsFile(state, ops);
 }
 
 }  // namespace copier

@@ -150,7 +150,11 @@ void ShowProgress(EngineState& state, WindowOperations& ops) {
                     counts_files ? std::string() : CurrentFileText(counters.FileBytesDone, file_size));
 
   const DateTime now = Now();
-  if (counters.StartTime == 0) counters.StartTime = now;
+  // An operation that ended before its transfer began (a cancel in the review) has no pace to forecast
+  // from.
+  const bool transfer_began = counters.StartTime != 0;
+  const bool forecast = transfer_began || state.Driver.RunState != RunStateValue::Stop;
+  if (!transfer_began) counters.StartTime = now;
   ops.SetStatusLine(StatusLine::Label8, "Время начала операции: "_cp + DateTimeText(counters.StartTime));
   const DateTime elapsed = now - counters.StartTime;
   ops.SetStatusLine(StatusLine::Label9, "Прошло времени: "_cp + DurationText(elapsed));
@@ -159,9 +163,9 @@ void ShowProgress(EngineState& state, WindowOperations& ops) {
   const Rates rates = AverageAndRemaining(counters, counts_files, elapsed);
   ops.SetStatusLine(StatusLine::Label11, DurationText(rates.remaining));
   // Once the operation has ended, its end is known and no estimate.
-  const bool ended = state.Driver.RunState == RunStateValue::Stop;
+  const DateTime end = state.Driver.RunState == RunStateValue::Stop ? now : now + rates.remaining;
   ops.SetStatusLine(StatusLine::Label12,
-                    "Время завершения операции: "_cp + DateTimeText(ended ? now : now + rates.remaining));
+                    forecast ? "Время завершения операции: "_cp + DateTimeText(end) : std::string());
   ops.SetStatusLine(StatusLine::Label13, SpeedText("Средняя скорость операции: "_cpv,
                                                    RoundHalfToEven(rates.average), counts_files));
   SampleCurrentSpeed(counters, ops, counts_files, now);

@@ -22,6 +22,10 @@ namespace copier {
 
 namespace {
 
+// A notice refreshed more often than a screen shows frames shows nothing more, and every refresh costs
+// its drawing: an update interval shorter than a frame of a 60 Hz screen refreshes the notice once a frame.
+constexpr std::int64_t kNoticeFrameMilliseconds = 16;
+
 // The folder lines a block held before its scan, and its file lines by the path the duplicate search
 // compares: the "путь" of the "Файл" tag exactly as GetAttribute reads it, so a line of any letter case of
 // the tag counts.
@@ -85,7 +89,8 @@ class BlockScan {
     if (!files) return;
     // A rescan adds no line its block already holds: a folder listed twice would be created or removed
     // twice at the finish, and the second removal of a moved folder fails.
-    if (!listed_.HasFolder(context_.RelativeFolder)) new_lines_.push_back(FolderLine(context_.RelativeFolder));
+    if (!listed_.HasFolder(context_.RelativeFolder))
+      new_lines_.push_back(FolderLine(context_.RelativeFolder));
     AddFiles(*files, folder);
     // With the mask "*" the files' listing already holds every entry; listing again would read and stat
     // the whole folder a second time.
@@ -143,7 +148,7 @@ class BlockScan {
 
   void RefreshNoticeWhenDue(std::int64_t interval, const std::string& folder) {
     const double now = state_.Clock();
-    if (now - context_.TickStart <= static_cast<double>(interval)) return;
+    if (now - context_.TickStart <= static_cast<double>(std::max(interval, kNoticeFrameMilliseconds))) return;
     context_.TickStart = now;
     if (context_.ScanNotice) context_.ScanNotice->SetText(ScanNoticeText(state_.Counters, folder));
   }

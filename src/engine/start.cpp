@@ -83,8 +83,9 @@ void PrepareOperation(EngineState& state, WindowOperations& ops) {
   driver.StoppedByCancel = false;
   driver.ResultsFileChosen = false;
   driver.ChunkSize = ParseInteger(options.ChunkSize);
-  state.Counters.FilesTotal = 0;
-  state.Counters.BytesTotal = 0;
+  // Every count and time belongs to one operation: a run cancelled in the review would otherwise show the
+  // previous run's start and a forecast drawn from it.
+  state.Counters = OperationCounters{};
   driver.MinSizeMB = ParseDecimal(options.MinSizeMB);
   driver.MaxSizeMB = ParseDecimal(options.MaxSizeMB);
   driver.Stage = kStageScan;

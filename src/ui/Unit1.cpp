@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/browse_dialog.h"
+#include "ui/file_dialog.h"
 #include "ui/input_dialog.h"
 #include "ui/message_dialog.h"
 #include "ui/notice.h"
@@ -89,9 +92,10 @@ QLineEdit* Edit(QWidget* parent, const char* name, std::string_view text, const 
   return Placed(new QLineEdit(ToQt(text), parent), name, place);
 }
 
+// No button becomes the default by taking the focus: Enter presses "Выполнить" whatever has the focus.
 QPushButton* Button(QWidget* parent, const char* name, std::string_view caption, QPoint place) {
   auto* button = new QPushButton(ToQt(caption), parent);
-  button->setAutoDefault(true);
+  button->setAutoDefault(false);
   return Placed(button, name, QRect(place, QSize(kButtonWidth, kButtonHeight)));
 }
 
@@ -99,9 +103,12 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, std::string_view caption,
   return Placed(new QCheckBox(ToQt(caption), parent), name, place);
 }
 
+// Tab moves the focus, as in every other control: a tab character in a pattern list would make it match
+// nothing and be stored in the settings file.
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& place) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setTabChangesFocus(true);
   return Placed(memo, name, place);
 }
 
@@ -138,8 +145,8 @@ std::string MainWindowTitle() {
 }  // namespace
 
 TForm1::TForm1()
-    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form1"));
   setFont(WindowFont());
@@ -153,6 +160,8 @@ TForm1::TForm1()
   ConnectHandlers();
   CentreOnScreen(*this);
   FormCreate();
+  // Typing at start goes into the source folder's field.
+  Edit1->setFocus();
   // In the program's order of start: the main window first, then the review and the read-error window.
   Form2 = new TForm2(state_, this);
   Form3 = new TForm3(this);
@@ -308,8 +317,7 @@ void TForm1::Button4Click() {
   QFileDialog dialog(this, ToQt(kApplicationTitle), folder);
   dialog.setObjectName(QStringLiteral("OpenDialog1"));
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(
-      {ToQt("Файл для копирования, перемещения, удаления (*.txt)"_cpv), ToQt("Все файлы (*.*)"_cpv)});
+  SetUpJobFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   StartFromJobFile(state_, *this, FromQt(dialog.selectedFiles().first()));
 }
@@ -395,10 +403,16 @@ void TForm1::SetLogTitle(std::string_view title) {
 void TForm1::ClearErrorSelector() {
   ComboBox1->clear();
   ComboBox1->clearEditText();
+  ComboBox1->view()->setMinimumWidth(0);
 }
 
+// The categories are longer than the box is wide: the list drops down as wide as the longest of them.
 void TForm1::AddErrorSelectorItem(std::string_view item) {
   ComboBox1->addItem(ToQt(item));
+  QAbstractItemView& list = *ComboBox1->view();
+  // Room for the frame and for a scroll bar, which thirteen categories would need.
+  const int frame = 2 * list.frameWidth() + list.verticalScrollBar()->sizeHint().width();
+  list.setMinimumWidth(std::max(list.minimumWidth(), list.sizeHintForColumn(0) + frame));
 }
 
 int TForm1::ErrorSelectorItemCount() {

@@ -15,6 +15,7 @@
 #include "job/job_list.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "ui/file_dialog.h"
 #include "ui/message_dialog.h"
 #include "ui/notice.h"
 #include "ui/qt_text.h"
@@ -59,13 +60,16 @@ QListView* ItemList(QWidget& window, const LineList& items, int left) {
 
 QPushButton* ArrowButton(QWidget& window, const char* caption, int left, int top) {
   auto* button = new QPushButton(QString::fromLatin1(caption), &window);
+  button->setAutoDefault(false);
   button->setFont(BoldFont());
   button->setGeometry(left, top, 36, 25);
   return button;
 }
 
+// No button becomes the default by taking the focus: Enter presses "Выполнить" whatever has the focus.
 QPushButton* WideButton(QWidget& window, std::string_view caption, int left) {
   auto* button = new QPushButton(ToQt(caption), &window);
+  button->setAutoDefault(false);
   button->setGeometry(left, 224, 100, 25);
   return button;
 }
@@ -98,6 +102,7 @@ TForm2::TForm2(EngineState& state, QWidget* parent)
   setWindowTitle(ToQt(kApplicationTitle));
   setFont(WindowFont());
   setFixedSize(764, 259);
+  setFocusPolicy(Qt::StrongFocus);
 
   Label1 =
       Heading(*this, "Список файлов для выполнения операции в первую очередь:"_cpv, {8, 8, 218, 26}, false);
@@ -141,8 +146,12 @@ TForm2::TForm2(EngineState& state, QWidget* parent)
   CentreOnScreen(*this);
 }
 
+// The focus of the last showing (on "Отмена", say) is not kept: each showing starts on the window itself,
+// where Enter presses "Выполнить".
 void TForm2::ShowReview() {
   FormShow();
+  Button10->setDefault(true);
+  setFocus();
   exec();
 }
 
@@ -292,8 +301,7 @@ std::optional<std::string> TForm2::ChooseJobFile() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setNameFilters(
-      {ToQt("Файл для копирования, перемещения, удаления (*.txt)"_cpv), ToQt("Все файлы (*.*)"_cpv)});
+  SetUpJobFileDialog(dialog);
   dialog.setDirectory(OsText(ProgramFolder()));
   dialog.selectFile(OsText(state_.Driver.ResultsFilePath));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -1,12 +1,15 @@
 #include "ui/Unit3.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <string>
 
 #include "common/formatting.h"
+#include "platform/cp1251.h"
 #include "ui/qt_text.h"
 #include "ui/window_style.h"
 
@@ -16,6 +19,9 @@ namespace {
 
 constexpr int kLeastErrorsUntilPrompt = 1;
 constexpr int kMostErrorsUntilPrompt = 16;
+constexpr int kNumberEditWidth = 33;
+constexpr int kCaptionLeft = 8;
+constexpr int kClassicBlanks = 12;
 
 QLabel* FittedLabel(QWidget& window, const QString& text, QPoint position) {
   auto* label = new QLabel(text, &window);
@@ -26,8 +32,30 @@ QLabel* FittedLabel(QWidget& window, const QString& text, QPoint position) {
 
 QLineEdit* NumberEdit(QWidget& window, int left, int top) {
   auto* edit = new QLineEdit(QStringLiteral("1"), &window);
-  edit->setGeometry(left, top, 33, kEditHeight);
+  edit->setGeometry(left, top, kNumberEditWidth, kEditHeight);
   return edit;
+}
+
+// Twelve blanks of the classic font left the skip field room after "Пропускать"; this font's blanks are
+// narrower, and the field covered the first letter of "байт". The caption gets as many blanks as the field
+// needs with one to spare on either side, and the field lies where they begin.
+struct SkipCaption {
+  QString text;
+  int field_left = 0;
+};
+
+SkipCaption MakeSkipCaption(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const QString lead = ToQt("Пропускать"_cpv);
+  const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
+  QString gap(kClassicBlanks, QLatin1Char(' '));
+  while (metrics.horizontalAdvance(lead + gap) - metrics.horizontalAdvance(lead) <
+         kNumberEditWidth + 2 * blank)
+    gap += QLatin1Char(' ');
+  return {lead + gap +
+              ToQtLines("байт, если программа не читает файл,\r\n\r\nи заменять их пустыми \"байтами\" (для "
+                        "сохранения\r\nразмера файла)"_cpv),
+          kCaptionLeft + metrics.horizontalAdvance(lead) + blank};
 }
 
 QPushButton* Button(QWidget& window, const QString& caption, int left) {
@@ -45,13 +73,12 @@ TForm3::TForm3(QWidget* parent)
   setFixedSize(307, 178);
 
   Label1 = FittedLabel(*this, {}, {8, 8});
-  Label2 =
-      new QLabel(ToQtLines("Пропускать            байт, если программа не читает файл,\r\n\r\nи заменять их "
-                           "пустыми \"байтами\" (для сохранения\r\nразмера файла)"_cpv),
-                 this);
+  const SkipCaption caption = MakeSkipCaption(font());
+  Label2 = new QLabel(caption.text, this);
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label2->setGeometry(8, 40, 292, 52);
-  Edit1 = NumberEdit(*this, 72, 40);
+  // Our font runs a little wider than the design's: the label grows to its first line rather than cut it.
+  Label2->setGeometry(kCaptionLeft, 40, std::max(292, FittedTextSize(font(), caption.text).width()), 52);
+  Edit1 = NumberEdit(*this, caption.field_left, 40);
   CheckBox1 = new QCheckBox(ToQt("Повторно выводить это окно в случае возникновения"_cpv), this);
   CheckBox1->setGeometry(8, 104, 297, 17);
   CheckBox1->setChecked(true);

@@ -48,8 +48,8 @@ class TForm3 : public QDialog {
   QPushButton* Button2;
 
  private:
-  // The window has no close box: only its two buttons close it, so the policy is always applied.
-  void reject() override {}
+  // Esc, Alt+F4 and a window manager's close box act as "Отмена", so the policy is always applied.
+  void reject() override { Button2Click(); }
 
   ReadErrorPolicy policy_;
   std::int64_t chunk_size_ = 65536;

@@ -44,24 +44,9 @@ tHint::tHint(std::string_view text, const NoticeStyle& style)
       font_size_(style.font_size > 0 ? style.font_size : kDefaultFontSize),
       pointer_corner_(style.pointer_corner),
       window_(MakeNoticeWindow()) {
-  LayOut();
-}
-
-tHint::~tHint() = default;
-
-void tHint::SetText(std::string_view text) {
-  if (text == text_) return;
-  text_ = text;
-  LayOut();
-}
-
-void tHint::LayOut() {
-  window_->move(position_.left, position_.top);
-  delete picture_label_;
-  delete text_label_;
   picture_label_ = new QLabel(window_.get());
   picture_label_->setObjectName(QStringLiteral("Picture"));
-  text_label_ = new QLabel(ToQtLines(text_), window_.get());
+  text_label_ = new QLabel(window_.get());
   text_label_->setObjectName(QStringLiteral("Text"));
   text_label_->setFont(WindowFont(font_size_));
   QPalette colours = text_label_->palette();
@@ -69,6 +54,29 @@ void tHint::LayOut() {
   colours.setColor(QPalette::Window, balloon_colour_);
   text_label_->setPalette(colours);
   text_label_->setAutoFillBackground(true);
+  text_label_->raise();
+  LayOut();
+}
+
+tHint::~tHint() = default;
+
+// A scan refreshes its notice as often as every millisecond. A text of the same size keeps the balloon,
+// its mask and its place, so such a refresh costs the text alone; only a change of size draws it again.
+void tHint::SetText(std::string_view text) {
+  if (text == text_) return;
+  text_ = text;
+  const QString shown = ToQtLines(text_);
+  if (FittedTextSize(text_label_->font(), shown) != text_label_->size()) {
+    LayOut();
+    return;
+  }
+  text_label_->setText(shown);
+  text_label_->repaint();
+}
+
+void tHint::LayOut() {
+  window_->move(position_.left, position_.top);
+  text_label_->setText(ToQtLines(text_));
   const QSize text_size = FittedTextSize(text_label_->font(), text_label_->text());
 
   const int my = pointer_corner_ == 0 || pointer_corner_ == 2 ? 20 : 5;
@@ -86,7 +94,6 @@ void tHint::LayOut() {
   picture_ = DrawBalloon(shape, balloon_colour_.rgb());
   picture_label_->setPixmap(QPixmap::fromImage(picture_));
   picture_label_->setGeometry(QRect(QPoint(0, 0), client));
-  text_label_->raise();
   // The mask image marks the black pixels, and a bitmap made from it leaves exactly those out.
   window_->setMask(QBitmap::fromImage(picture_.createMaskFromColor(kTransparentKey, Qt::MaskInColor)));
 

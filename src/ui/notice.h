@@ -24,7 +24,8 @@ class tHint : public Notice {
   tHint& operator=(const tHint&) = delete;
   ~tHint() override;
 
-  // Lays out and draws the notice again only when the text differs from the current one.
+  // Lays out and draws the notice again only when the text differs from the current one in its size; a
+  // text of the same size replaces the old one in the balloon as it stands.
   void SetText(std::string_view text) override;
 
   const QWidget& Window() const { return *window_; }
@@ -41,7 +42,7 @@ class tHint : public Notice {
   int pointer_corner_;
   std::unique_ptr<QWidget> window_;
   QImage picture_;
-  // Both belong to the window; each layout replaces them.
+  // Both belong to the window.
   QLabel* picture_label_ = nullptr;
   QLabel* text_label_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/up_down.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -29,6 +30,15 @@ UpDown::UpDown(QLineEdit& associate, int min, int max, int position, QWidget* pa
   Down = ArrowButton(*this, Qt::DownArrow, QStringLiteral("Down"));
   connect(Up, &QToolButton::clicked, this, [this] { Step(1); });
   connect(Down, &QToolButton::clicked, this, [this] { Step(-1); });
+  associate_.installEventFilter(this);
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &associate_ || event->type() != QEvent::KeyPress || !isEnabled()) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+  Step(key == Qt::Key_Up ? 1 : -1);
+  return true;
 }
 
 void UpDown::resizeEvent(QResizeEvent* event) {

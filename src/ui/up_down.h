@@ -1,6 +1,6 @@
 // A pair of arrow buttons bound to an edit, stepping the whole number in it within a range. The number
 // typed into the edit is not limited; a step starts from it when it lies in the range, else from the
-// last position, and writes the new position into the edit.
+// last position, and writes the new position into the edit. Up and Down in the edit step it too.
 #pragma once
 
 #include <QWidget>
@@ -24,6 +24,7 @@ class UpDown : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLineEdit& associate_;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "common/fault_log.h"
+#include "common/formatting.h"
 #include "common/paths.h"
 #include "common/text_file.h"
 #include "engine/log_event.h"
@@ -145,14 +146,23 @@ TEST_F(DriverTest, AJobWithNothingToTransferFinishesAtOnce) {
   EXPECT_FALSE(Exists("dst"));
 }
 
-TEST_F(DriverTest, CancelInTheReviewEndsWithTheCancelLineAndAnEmptyResultsFile) {
+// The run before left its counts and its start behind; a cancel in the review transferred nothing and has
+// nothing to forecast, report or save.
+TEST_F(DriverTest, CancelInTheReviewEndsWithTheCancelLineNoForecastAndNoResultsFile) {
   temp.WriteFile("src\\a.txt", "a");
+  state.Counters.StartTime = Now() - 3;
+  state.Counters.FilesDone = 7;
+  state.Counters.BytesDone = 7000;
+  const std::string previous_start = "Время начала операции: "_cp + DateTimeText(state.Counters.StartTime);
   window.review_action = [this] { CancelReview(state); };
   ASSERT_TRUE(StartOperation(state, window));
   RunToEnd();
   EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
   EXPECT_FALSE(Exists("dst"));
-  EXPECT_EQ(temp.ReadFile(FileNamePart(state.Driver.ResultsFilePath).insert(0, "program\\")), "");
+  EXPECT_FALSE(Exists(FileNamePart(state.Driver.ResultsFilePath).insert(0, "program\\")));
+  EXPECT_EQ(window.StatusText(StatusLine::Label12), "");
+  EXPECT_NE(window.StatusText(StatusLine::Label8), previous_start);
+  EXPECT_EQ(window.StatusText(StatusLine::Label3), "Количество обработанных файлов: 0 / 1"_cp);
 }
 
 TEST_F(DriverTest, CancelWalksAnyRestOfTheListWithinOneSlice) {

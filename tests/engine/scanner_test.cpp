@@ -462,5 +462,25 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
                 temp.Child("sub") + "\\");
 }
 
+// An interval shorter than a screen frame refreshes the notice once a frame: no more often can it be seen.
+TEST_F(ScannerTest, ANoticeIsRefreshedAtMostOncePerScreenFrame) {
+  temp.WriteFile("a.txt", "1");
+  window.options.UpdateInterval = "1";
+  context.ScanNotice = window.OpenNotice("Сбор информации о файлах ..."_cp, NoticeStyle{});
+  const auto refreshes = [&] { return window.notices.at(0).texts.size() - 1; };
+  const struct {
+    double since_last_refresh;
+    std::size_t refreshes;
+  } cases[] = {{5, 0}, {12, 0}, {40, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.since_last_refresh);
+    window.notices.at(0).texts.resize(1);
+    state.Counters = OperationCounters();
+    context.TickStart = state.Clock() - c.since_last_refresh;
+    ScanTemp();
+    EXPECT_EQ(refreshes(), c.refreshes);
+  }
+}
+
 }  // namespace
 }  // namespace copier

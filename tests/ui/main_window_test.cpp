@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,16 +19,19 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 #include "common/text_file.h"
 #include "engine/settings_file.h"
+#include "file_dialog_look.h"
 #include "modal_driver.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
 #include "support/settings_support.h"
 #include "support/temp_folder.h"
 #include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/progress_strip.h"
 #include "ui/qt_text.h"
 #include "ui/up_down.h"
@@ -37,6 +41,7 @@ namespace copier::ui {
 namespace {
 
 using test::ClickButton;
+using test::ShownFilters;
 using test::TempFolder;
 using test::WhenModalShown;
 
@@ -64,6 +69,24 @@ QStringList Lines(const LineList& lines) {
   for (const std::string& line : lines)
     shown.append(ToQt(line));
   return shown;
+}
+
+// The names the dialog lists in its folder, once its background listing has them.
+QStringList ListedNames(const QFileDialog& dialog, int expected) {
+  const auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+  QStringList names;
+  // A listing that never completes shows in the names compared afterwards.
+  static_cast<void>(QTest::qWaitFor(
+      [&] {
+        names.clear();
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row)
+          names.append(list->model()->index(row, 0, root).data().toString());
+        return names.size() == expected;
+      },
+      3000));
+  names.sort();
+  return names;
 }
 
 class MainWindowTest : public testing::Test {
@@ -495,7 +518,7 @@ TEST_F(MainWindowTest, OpenOffersJobFilesFromTheProgramFolderAndACancelChangesNo
   QString folder;
   WhenModalShown([&](QWidget& shown) {
     auto& dialog = dynamic_cast<QFileDialog&>(shown);
-    filters = dialog.nameFilters();
+    filters = ShownFilters(dialog);
     folder = dialog.directory().absolutePath();
     dialog.reject();
   });
@@ -524,6 +547,128 @@ TEST_F(MainWindowTest, OpenOffersJobFilesFromTheProgramFolderAndACancelChangesNo
   EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Process);
   EXPECT_EQ(window->State().Driver.Stage, 3);
   EXPECT_EQ(SettingsFile()[13], "CheckBox5.Checked=0");
+}
+
+// "Все файлы (*.*)" lists the files without a dot too, as the Windows filter it stands for does.
+TEST_F(MainWindowTest, EveryFileListsNamesWithoutADot) {
+  temp.WriteFile("program\\задание.txt"_cpv, "");
+  temp.WriteFile("program\\README", "");
+  const auto window = NewWindow();
+  QStringList job_files, every_file;
+  WhenModalShown([&](QWidget& shown) {
+    auto& dialog = dynamic_cast<QFileDialog&>(shown);
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    job_files = ListedNames(dialog, 1);
+    types->setCurrentIndex(1);
+    emit types->activated(1);
+    every_file = ListedNames(dialog, 3);
+    dialog.reject();
+  });
+  window->Button4->click();
+  EXPECT_EQ(job_files, QStringList({Qt8("задание.txt")}));
+  EXPECT_EQ(every_file, QStringList({QStringLiteral("README"), Qt8("Программа.ini"), Qt8("задание.txt")}));
+}
+
+TEST_F(CopyThroughTheWindow, EnterAfterAMouseStartedRunStartsTheNextRunInsteadOfClosing) {
+  const auto window = NewWindow();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  TypeOptions(*window);
+  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  RunToTheEnd(*window);
+  // The review window has closed: the window manager gives the main window back its focus, which the
+  // offscreen platform leaves to the test.
+  QApplication::setActiveWindow(window.get());
+  ASSERT_EQ(QApplication::activeWindow(), window.get());
+  QWidget* const focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_Return);
+
+  EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Process) << "Enter did not press Выполнить";
+  EXPECT_FALSE(window->State().Driver.CloseRequested);
+}
+
+// Enter presses "Выполнить" wherever the focus is, and no button becomes the default by holding it.
+TEST_F(MainWindowTest, EnterPressesExecuteWhateverHasTheFocus) {
+  const auto window = NewWindow();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(QApplication::focusWidget(), window->Edit1) << "typing at start goes to the source folder";
+  for (QWidget* focus : std::initializer_list<QWidget*>{window->Button5, window->Button4, window->Button1,
+                                                        window->Edit2, window->CheckBox6}) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    focus->setFocus();
+    int refusals = 0;
+    WhenModalShown([&refusals](QWidget& message) {
+      ++refusals;
+      message.close();
+    });
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(refusals, 1) << "Выполнить refuses the empty folders with a message";
+    EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Empty);
+    EXPECT_FALSE(window->State().Driver.CloseRequested);
+  }
+}
+
+TEST_F(MainWindowTest, TabLeavesThePatternListsAsItLeavesEveryControl) {
+  const auto window = NewWindow();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (QPlainTextEdit* memo : {window->Memo2, window->Memo3}) {
+    SCOPED_TRACE(memo->objectName().toStdString());
+    memo->setFocus();
+    TypeText(memo, QStringLiteral("*.doc"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("*.doc"));
+    EXPECT_NE(QApplication::focusWidget(), memo);
+  }
+  EXPECT_EQ(window->Options().ForbiddenPatterns, "*.doc");
+}
+
+TEST_F(MainWindowTest, UpAndDownInTheDigitCountStepTheSpinner) {
+  const auto window = NewWindow();
+  window->CheckBox2->setChecked(true);
+  const struct {
+    Qt::Key key;
+    const char* shown;
+  } steps[] = {
+      {Qt::Key_Up, "4"}, {Qt::Key_Down, "3"}, {Qt::Key_Down, "2"}, {Qt::Key_Down, "1"}, {Qt::Key_Down, "1"}};
+  for (const auto& step : steps) {
+    QTest::keyClick(window->Edit8, step.key);
+    EXPECT_EQ(window->Edit8->text(), QString::fromLatin1(step.shown));
+  }
+  window->Edit8->setText(QStringLiteral("10"));
+  QTest::keyClick(window->Edit8, Qt::Key_Up);
+  EXPECT_EQ(window->Edit8->text(), QStringLiteral("10"));
+}
+
+TEST_F(MainWindowTest, TheErrorSelectorsListShowsItsItemsInFull) {
+  const auto window = NewWindow();
+  window->show();
+  const QString longest = Qt8("По запросу пользователя в первую очередь обработаны файлы:");
+  window->AddErrorSelectorItem("Не удалены папки:"_cpv);
+  window->AddErrorSelectorItem(FromQt(longest));
+  window->SetErrorSelectorVisible(true);
+  window->ComboBox1->showPopup();
+  const QAbstractItemView& list = *window->ComboBox1->view();
+  EXPECT_GE(list.viewport()->width(), QFontMetrics(list.font()).horizontalAdvance(longest));
+  window->ComboBox1->hidePopup();
+}
+
+// The fixed-size windows offer no maximise button; the frame shows what the flags allow only when the
+// flags are customised.
+TEST_F(MainWindowTest, FixedSizeWindowsOfferNoMaximiseButton) {
+  const auto window = NewWindow();
+  const QWidget* const windows[] = {window.get(), window->Form2, window->Form3};
+  for (const QWidget* shown : windows) {
+    SCOPED_TRACE(shown->objectName().toStdString());
+    EXPECT_TRUE(shown->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(shown->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(shown->minimumSize(), shown->maximumSize());
+  }
 }
 
 }  // namespace

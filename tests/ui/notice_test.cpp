@@ -6,12 +6,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScreen>
 #include <QTest>
 
 #include "platform/cp1251.h"
 #include "ui/balloon_drawing.h"
+#include "ui/window_style.h"
 
 namespace copier::ui {
 namespace {
@@ -116,16 +116,22 @@ TEST(Notice, KeptOnScreenAtTheRightAndBottomEdgesOnly) {
   EXPECT_EQ(before.Window().pos(), QPoint(-30, -40));
 }
 
-TEST(Notice, SetTextRedrawsOnlyAChangedText) {
-  tHint notice("Осталось 5%"_cpv, Style(0));
-  const QPointer<const QLabel> first_picture = Child(notice, "Picture");
+// A scan refreshes its notice as often as every millisecond: a text of the same size is put into the
+// balloon as it stands, and only a text of another size draws the balloon again.
+TEST(Notice, SetTextRedrawsOnlyForATextOfAnotherSize) {
+  tHint notice("Осталось 15%"_cpv, Style(0));
+  const qint64 first_drawing = notice.Picture().cacheKey();
   const int first_width = notice.Window().width();
-  notice.SetText("Осталось 5%"_cpv);
-  EXPECT_FALSE(first_picture.isNull());
+  notice.SetText("Осталось 15%"_cpv);
+  notice.SetText("Осталось 51%"_cpv);
+  EXPECT_EQ(Child(notice, "Text")->text(), QString::fromUtf8("Осталось 51%"));
+  EXPECT_EQ(notice.Picture().cacheKey(), first_drawing);
   notice.SetText("Осталось 5%\r\nи ещё одна, более длинная строка"_cpv);
-  EXPECT_TRUE(first_picture.isNull());
+  EXPECT_NE(notice.Picture().cacheKey(), first_drawing);
   EXPECT_GT(notice.Window().width(), first_width);
   EXPECT_EQ(Child(notice, "Text")->text().count(QLatin1Char('\n')), 1);
+  EXPECT_EQ(Child(notice, "Text")->geometry().size(),
+            FittedTextSize(Child(notice, "Text")->font(), Child(notice, "Text")->text()));
 }
 
 TEST(Notice, OpeningDoesNotTakeTheFocus) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "engine/window_ops.h"
 #include "modal_driver.h"
@@ -48,21 +51,17 @@ TEST(ReadErrorWindow, OkAppliesTheFieldsAndTheCheckBoxGovernsTheSecondField) {
   TForm3 window;
   QString shown_path;
   bool errors_field_enabled = true;
-  bool closed_by_escape = false;
   WhenModalShown([&](QWidget&) {
     shown_path = window.Label1->text();
     window.Edit1->setText(QStringLiteral("4096"));
     window.Edit2->setText(QStringLiteral("5"));
     window.CheckBox1->setChecked(false);
     errors_field_enabled = window.Edit2->isEnabled();
-    QTest::keyClick(&window, Qt::Key_Escape);
-    closed_by_escape = !window.isVisible();
     window.Button1->click();
   });
   const ReadErrorPolicy policy = window.ShowReadErrorWindow("C:\\Данные\\файл.bin"_cpv);
   EXPECT_EQ(shown_path, QString::fromUtf8("Ошибка копирования файла:\nC:\\Данные\\файл.bin"));
   EXPECT_FALSE(errors_field_enabled);
-  EXPECT_FALSE(closed_by_escape);
   EXPECT_TRUE(policy.BridgeReadErrors);
   EXPECT_EQ(policy.SkipSize, 4096);
   EXPECT_EQ(policy.ErrorsUntilPrompt, 5);
@@ -95,6 +94,53 @@ TEST(ReadErrorWindow, CancelStopsBridgingUntilTheReset) {
   EXPECT_EQ(window.Edit1->text(), QStringLiteral("1"));
   EXPECT_EQ(window.Edit2->text(), QStringLiteral("1"));
   EXPECT_FALSE(window.isVisible());
+}
+
+// The copy waits for the window: every way out of it is an answer, and the ways that are not "OK" are
+// "Отмена".
+TEST(ReadErrorWindow, EscapeAndACloseRequestActAsCancel) {
+  const struct {
+    const char* name;
+    std::function<void(TForm3&)> leave;
+  } ways[] = {
+      {"Esc",
+       [](TForm3& window) {
+         QWidget* focus = QApplication::focusWidget();
+         QTest::keyClick(focus != nullptr ? focus : &window, Qt::Key_Escape);
+       }},
+      {"close box", [](TForm3& window) { window.close(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    TForm3 window;
+    bool left = false;
+    WhenModalShown([&](QWidget&) {
+      window.Edit1->setText(QStringLiteral("512"));
+      way.leave(window);
+      left = !window.isVisible();
+      if (!left) window.Button1->click();
+    });
+    const ReadErrorPolicy policy = window.ShowReadErrorWindow("/home/u/a.bin");
+    EXPECT_TRUE(left);
+    EXPECT_EQ(policy.SkipSize, 512);
+    EXPECT_FALSE(policy.BridgeReadErrors);
+  }
+}
+
+// The skip field lies in the blanks after "Пропускать", covering no letter of the caption.
+TEST(ReadErrorWindow, TheSkipFieldLiesInTheGapOfItsCaption) {
+  TForm3 window;
+  const QFontMetrics metrics(window.Label2->font());
+  const QString caption = window.Label2->text();
+  const int lead_end = window.Label2->x() + metrics.horizontalAdvance(QString::fromUtf8("Пропускать"));
+  const int unit_start = window.Label2->x() +
+                         metrics.horizontalAdvance(caption.left(caption.indexOf(QString::fromUtf8("байт"))));
+  EXPECT_GT(window.Edit1->x(), lead_end);
+  EXPECT_LT(window.Edit1->geometry().right(), unit_start);
+  EXPECT_EQ(window.Edit1->width(), 33);
+  EXPECT_LE(metrics.horizontalAdvance(caption.left(caption.indexOf(QLatin1Char('\n')))),
+            window.Label2->width())
+      << "the first line fits the label";
 }
 
 const QWidget* NextTabStop(const QWidget* widget) {

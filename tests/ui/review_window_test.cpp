@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "file_dialog_look.h"
 #include "job/job_list.h"
 #include "job/tag_line.h"
 #include "modal_driver.h"
@@ -282,6 +283,22 @@ TEST_F(ReviewWindowTest, ACloseRequestCancelsAndEscapeDoesNothing) {
   EXPECT_TRUE(state.JobList.empty() && state.ErrorList.empty());
 }
 
+// The focus of an earlier showing is not kept: after "Отмена" by mouse, Enter still executes.
+TEST_F(ReviewWindowTest, EachShowingStartsWithExecuteAsTheDefaultButton) {
+  Review([&] { QTest::mouseClick(window.Button11, Qt::LeftButton); });
+  ASSERT_EQ(window.result(), QDialog::Rejected);
+  state.JobList = TwoBlocks();
+  const QWidget* focus = nullptr;
+  Review([&] {
+    focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? const_cast<QWidget*>(focus) : &window, Qt::Key_Return);
+    if (window.isVisible()) window.Button11->click();
+  });
+  EXPECT_EQ(focus, &window);
+  EXPECT_EQ(window.result(), QDialog::Accepted) << "Enter did not press Выполнить";
+  EXPECT_FALSE(state.LineSizes.empty());
+}
+
 TEST_F(ReviewWindowTest, ABulkMoveShowsHowMuchIsLeftOnlyWhenItTakesLong) {
   // Every reading of the clock is 30 ms later and looks at the screen first: what the notice showed,
   // once per text, and where.
@@ -339,7 +356,7 @@ class SavingTest : public ReviewWindowTest {
     WhenModalShown([&](QWidget& shown) {
       auto* dialog = qobject_cast<QFileDialog*>(&shown);
       ASSERT_NE(dialog, nullptr);
-      look = {dialog->selectedFiles(), dialog->nameFilters(),
+      look = {dialog->selectedFiles(), test::ShownFilters(*dialog),
               !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
       if (message_expected) {
         WhenModalShown([&message](QWidget& box) {
