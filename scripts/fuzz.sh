@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install_missing.sh clang-14 libclang-rt-14-dev cmake make libxxhash-dev
+source scripts/lib/packages.sh
+bash scripts/install_missing.sh "${fuzz_packages[@]}"
 
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))

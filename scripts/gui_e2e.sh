@@ -11,13 +11,15 @@
 # Shift+Esc, and closes the program with "Отмена". Pictures of the main window before, during and after
 # the copy, of the review, read-error, open and author windows go into a folder, to be looked at.
 #   bash scripts/gui_e2e.sh [folder]      (default: build/gui-e2e)
-# COPIER_BUILD_DIR names a configured build folder to use instead of build/screenshots-build.
+# COPIER_BUILD_DIR names a configured build folder to use instead of build/screenshots-build
+# (scripts/lib/screenshots_build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install_missing.sh g++ cmake make libxxhash-dev libgtest-dev libgmock-dev qt6-base-dev qt6-multimedia-dev \
-  qt6-qpa-plugins qt6-translations-l10n fonts-liberation2 fonts-dejavu-core xvfb openbox x11-xserver-utils x11-apps x11-utils \
-  x11-xkb-utils xdotool xclip imagemagick
+source scripts/lib/packages.sh
+source scripts/lib/screenshots_build.sh
+bash scripts/install_missing.sh "${build_packages[@]}" "${window_packages[@]}" "${test_packages[@]}" \
+  "${x_packages[@]}"
 
 fail() {
   echo "gui_e2e: $*" >&2
@@ -26,11 +28,9 @@ fail() {
 
 out=${1:-build/gui-e2e}
 mkdir -p "$out"
-build=${COPIER_BUILD_DIR:-build/screenshots-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOPIER_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target copier copier_fault_injection -j "$(nproc)"
-copier=$PWD/$build/copier
-fault_library=$PWD/$build/tests/libcopier_fault_injection.so
+build_for_screenshots copier copier_fault_injection
+copier=$PWD/$screenshots_build/copier
+fault_library=$PWD/$screenshots_build/tests/libcopier_fault_injection.so
 [[ -f $fault_library ]] || fail "no fault library at $fault_library"
 
 # Polls a command for up to a number of seconds.

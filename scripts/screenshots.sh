@@ -5,15 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install_missing.sh g++ cmake make libxxhash-dev libgtest-dev libgmock-dev qt6-base-dev qt6-multimedia-dev \
-  qt6-qpa-plugins qt6-translations-l10n fonts-liberation2 fonts-dejavu-core xvfb openbox x11-xserver-utils x11-apps xdotool \
-  imagemagick python3-xlib
+source scripts/lib/packages.sh
+source scripts/lib/screenshots_build.sh
+bash scripts/install_missing.sh "${build_packages[@]}" "${window_packages[@]}" "${test_packages[@]}" \
+  "${x_packages[@]}"
 
 out=${1:-build/screenshots}
 mkdir -p "$out"
-cmake -S . -B build/screenshots-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOPIER_SANITIZE=OFF >/dev/null
-cmake --build build/screenshots-build --target copier-ui-demo -j "$(nproc)"
-demo=build/screenshots-build/tests/ui/copier-ui-demo
+build_for_screenshots copier-ui-demo
+demo=$screenshots_build/tests/ui/copier-ui-demo
 
 source scripts/lib/x_session.sh
 start_x_session

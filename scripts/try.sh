@@ -4,6 +4,7 @@
 # example tree instead: the operation log, the status lines, the copied tree and the results file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 
 example=build/example
 make_example_tree() {
@@ -16,8 +17,7 @@ make_example_tree() {
 }
 
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
-  bash scripts/install_missing.sh g++ cmake make libxxhash-dev qt6-base-dev qt6-multimedia-dev qt6-translations-l10n qt6-qpa-plugins qt6-wayland \
-    fonts-liberation2 fonts-dejavu-core
+  bash scripts/install_missing.sh "${build_packages[@]}" "${window_packages[@]}"
   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCOPIER_BUILD_TESTS=OFF -DCOPIER_BUILD_UI=ON >/dev/null
   cmake --build build/release -j "$(nproc)" --target copier
   make_example_tree
@@ -31,7 +31,7 @@ fi
 echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot be shown;"
 echo "this runs the same copy with the command-line program copier-cli instead."
 echo
-bash scripts/install_missing.sh g++ cmake make libxxhash-dev
+bash scripts/install_missing.sh "${build_packages[@]}"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCOPIER_BUILD_TESTS=OFF -DCOPIER_BUILD_UI=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" --target copier-cli
 make_example_tree

@@ -294,7 +294,7 @@ Ctrl-C отменяет операцию, повторное нажатие за
 }
 
 std::string VersionText() {
-  return "copier-cli 1.0\n";
+  return "copier-cli " COPIER_VERSION "\n";
 }
 
 }  // namespace copier::cli

@@ -11,6 +11,8 @@
 #include "cli/command_line.h"
 #include "cli/terminal_window.h"
 #include "common/fault_log.h"
+#include "common/paths.h"
+#include "common/strings.h"
 #include "engine/driver.h"
 #include "engine/log_event.h"
 #include "engine/start.h"
@@ -79,6 +81,13 @@ int BadUsage(const std::string& error) {
   return kBadUsage;
 }
 
+// The folder differs between a program run from the build tree and an installed one, so the help says
+// where this run keeps its files.
+std::string ProgramFolderText() {
+  return "\nПапка программы (настройки, результаты, журнал ошибок): " +
+         Utf8FromCp1251(ReplaceText(ProgramFolder(), "\\", "/", true)) + "\n";
+}
+
 bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) {
   // Compared as files, not as texts: "./job.txt" and a link to it are the job file as well.
   if (!line.job_file.empty() && !line.results_file.empty() && IsSameFile(line.job_file, line.results_file)) {
@@ -141,7 +150,7 @@ int Main(int argc, char** argv) {
   if (!parsed.line) return BadUsage(parsed.error);
   const CommandLine& line = *parsed.line;
   if (line.help) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs((UsageText() + ProgramFolderText()).c_str(), stdout);
     return kFinished;
   }
   if (line.version) {

@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -35,6 +37,41 @@ std::string RunningExecutable() {
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
   if (length <= 0) return {};
   return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// The user's data folder of the XDG base directories, where only an absolute path counts; empty when
+// the environment names none.
+std::string UserDataOsFolder() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && data_home[0] == '/') return std::string(data_home) + "/copier";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/copier";
+  return {};
+}
+
+// The base directory specification asks for a folder only its owner may enter.
+bool MakeUserFolder(const std::string& folder) {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat made {};
+  return stat(folder.c_str(), &made) == 0 && S_ISDIR(made.st_mode) && access(folder.c_str(), W_OK) == 0;
+}
+
+// An installed program lies in a system folder that its user may not write: its settings, results and
+// fault log then go to the user's data folder. A program in a folder of its own (the build tree, a
+// portable copy on a stick) keeps them beside itself.
+std::string_view MoveProgramFolderWhenClosed() {
+  const std::string executable = RunningExecutable();
+  const std::string beside = executable.substr(0, executable.find_last_of('/'));
+  if (executable.empty() || access(beside.c_str(), W_OK) == 0) return {};
+  const std::string folder = UserDataOsFolder();
+  if (folder.empty() || !MakeUserFolder(folder)) {
+    return "в папку программы писать нельзя, а папку $XDG_DATA_HOME/copier (~/.local/share/copier) "
+           "создать не удалось; укажите --program-folder";
+  }
+  SetProgramFolder(Cp1251FromUtf8(folder));
+  return {};
 }
 
 // Days from 1970-01-01 to a civil date (Howard Hinnant's algorithm), in the proleptic Gregorian calendar.
@@ -83,15 +120,24 @@ void SetProgramFolder(std::string_view folder) {
   if (!absolute && !error) set = Cp1251FromUtf8(current.string()) + "\\" + set;
 }
 
+std::string UserProgramFolder() {
+  return Cp1251FromUtf8(UserDataOsFolder());
+}
+
 std::string_view ApplyProgramFolderOption(int& argc, char** argv) {
   const std::string_view option = "--program-folder";
+  bool named = false;
   for (int i = 1; i < argc; ++i) {
     if (argv[i] != option) continue;
     if (i + 1 >= argc) return "параметру --program-folder нужно значение";
     SetProgramFolder(Cp1251FromUtf8(argv[i + 1]));
     std::copy(argv + i + 2, argv + argc + 1, argv + i);  // argv[argc] is the terminating null
     argc -= 2;
+    named = true;
     break;
+  }
+  if (!named) {
+    if (const std::string_view error = MoveProgramFolderWhenClosed(); !error.empty()) return error;
   }
   if (ProgramFilePath().find(kUnspellable) != std::string::npos) {
     return "папка программы содержит символы вне кодовой страницы Windows-1251";

@@ -14,10 +14,14 @@ namespace copier {
 std::string ProgramFilePath();
 void SetProgramFolder(std::string_view folder);
 // Takes "--program-folder DIR" out of the command line, so that the rest can go to whoever parses it
-// next, and sets that folder. Both programs refuse to start when the option lacks its folder or when the
-// program's folder, named or not, cannot be spelt in Windows-1251: what is wrong, in UTF-8 for the
-// terminal, else empty.
+// next, and sets that folder. Without the option, a program whose own folder its user may not write
+// keeps its files in $XDG_DATA_HOME/copier (by default ~/.local/share/copier), made when missing. Both
+// programs refuse to start when the option lacks its folder, when that user folder cannot be made, or
+// when the program's folder, named or not, cannot be spelt in Windows-1251: what is wrong, in UTF-8 for
+// the terminal, else empty.
 std::string_view ApplyProgramFolderOption(int& argc, char** argv);
+// That user folder (Windows-1251, "/"-separated), empty when the environment names none.
+std::string UserProgramFolder();
 
 // A local date-time: days since 1899-12-30 00:00, the fraction being the time of day.
 using DateTime = double;

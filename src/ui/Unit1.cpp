@@ -19,12 +19,14 @@
 
 #include "common/fault_log.h"
 #include "common/paths.h"
+#include "common/strings.h"
 #include "engine/driver.h"
 #include "engine/log_event.h"
 #include "engine/operation_log.h"
 #include "engine/start.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "platform/system.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/browse_dialog.h"
@@ -130,6 +132,14 @@ std::string MemoText(const QPlainTextEdit& memo) {
   QString text = memo.toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return FromQt(text);
+}
+
+// An installed program keeps its files in the user's data folder, where nobody would look for them: the
+// title names that folder, so that the results files can be found.
+std::string MainWindowTitle() {
+  const std::string folder = ReplaceText(ProgramFolder(), "\\", "/", true);
+  if (folder.empty() || folder != UserProgramFolder()) return std::string(kApplicationTitle);
+  return std::string(kApplicationTitle) + " — "_cp + folder;
 }
 
 }  // namespace
@@ -273,7 +283,7 @@ void TForm1::ConnectHandlers() {
 
 // The engine's state starts with no operation run, no close asked, and empty job and error lists.
 void TForm1::FormCreate() {
-  setWindowTitle(ToQt(kApplicationTitle));
+  setWindowTitle(ToQt(MainWindowTitle()));
   state_.ProgramErrorLogPath = ProgramErrorLogPath();
   LoadSettings(state_, *this);
 }

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -136,6 +137,23 @@ class MainWindowTest : public testing::Test {
 
   TempFolder temp;
 };
+
+// The folder an installed program falls back on is hard to guess; one named on the command line is not.
+TEST_F(MainWindowTest, TheTitleNamesTheProgramFolderOnlyWhenItIsTheUsersDataFolder) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string previous = saved == nullptr ? "" : saved;
+  setenv("XDG_DATA_HOME", temp.OsChild("data").c_str(), 1);
+  EXPECT_EQ(NewWindow()->windowTitle(), Qt8("Копирование файлов"));
+  temp.MakeFolder("data\\copier");
+  SetProgramFolder(temp.Child("data\\copier"));
+  const QString folder = QString::fromStdString(temp.OsChild("data\\copier").string());
+  EXPECT_EQ(NewWindow()->windowTitle(), Qt8("Копирование файлов — ") + folder);
+  if (saved == nullptr) {
+    unsetenv("XDG_DATA_HOME");
+  } else {
+    setenv("XDG_DATA_HOME", previous.c_str(), 1);
+  }
+}
 
 TEST_F(MainWindowTest, FirstStartWithoutSettingsFileShowsAndWritesTheDefaults) {
   const auto window = NewWindow();
