@@ -91,7 +91,6 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   counters.IntervalBytes = 0;
   counters.FilesDone = 0;
   counters.IntervalFiles = 0;
-  state.ErrorList.clear();
   state.ReadErrors = ops.ResetReadErrorWindow();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "engine/block_folders.h"
 #include "engine/operation_log.h"
 #include "engine/window_ops.h"
 #include "job/job_list.h"
@@ -63,6 +64,8 @@ struct DriverState {
   LineIndex CurrentLineIndex = 0;
   std::string CurrentSourceFolder;
   std::string CurrentDestinationFolder;
+  // Every block's folders, opened when the operation started.
+  BlockFolders Folders;
   std::string ResultsFilePath;
   std::vector<char> TransferBuffer;  // ChunkSize bytes from stage 3 to the finish
   bool CloseRequested = false;

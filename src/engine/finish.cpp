@@ -36,25 +36,30 @@ std::string FolderOfHeader(const EngineState& state, LineIndex header, std::stri
 
 // The job's folders rebuilt under the destination; a folder line that would climb out of it is refused.
 void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
-  const DriverState& driver = state.Driver;
+  DriverState& driver = state.Driver;
   const std::string path =
       NormalisePath(state.Questions, driver.CurrentDestinationFolder + "\\" +
                                          FileNamePart(driver.CurrentSourceFolder) + std::string(relative));
-  if (IsFolder(path)) return;
   const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
-  const bool created = below && CreateFolderPath(PathBelow{driver.CurrentDestinationFolder, *below});
-  LogEvent(state, ops, created ? LogCategory::EmptyFoldersCreated : LogCategory::FoldersNotCreated, path);
+  const FolderCreation created =
+      below ? CreateFolderPath(PathBelow{driver.Folders.Of(driver.CurrentDestinationFolder), *below})
+            : FolderCreation::Failed;
+  if (created == FolderCreation::Existed) return;
+  LogEvent(state, ops,
+           created == FolderCreation::Created ? LogCategory::EmptyFoldersCreated : LogCategory::FoldersNotCreated,
+           path);
 }
 
 // Only an empty folder goes; a folder line that would climb out of the source folder is refused.
 void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
   const std::string& source = state.Driver.CurrentSourceFolder;
   const std::string path = source + std::string(relative);
+  NamedFolder& folder = state.Driver.Folders.Of(source);
   bool removed = false;
   if (relative.empty()) {
-    removed = !source.empty() && RemoveFolder(source);
+    removed = folder.RemoveIfEmpty();
   } else if (const auto below = PathBelowFolder(path, source)) {
-    removed = RemoveFolder(PathBelow{source, *below});
+    removed = RemoveFolder(PathBelow{folder, *below});
   }
   LogEvent(state, ops, removed ? LogCategory::EmptyFoldersRemoved : LogCategory::FoldersNotRemoved, path);
 }

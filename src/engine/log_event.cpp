@@ -116,14 +116,7 @@ std::string ExactBytes(std::int64_t bytes) {
   return text;
 }
 
-}  // namespace
-
-std::string_view CategoryText(LogCategory category) {
-  return kCategoryTexts[static_cast<std::size_t>(category)];
-}
-
-void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category,
-              std::string_view finish_folder) {
+void RecordEvent(EngineState& state, WindowOperations& ops, LogCategory category, const EventTexts& texts) {
   const std::string_view category_text = CategoryText(category);
   const std::optional<LineIndex> header = CurrentHeader(state.Log);
   const bool opens_group = !header || state.Log.Lines()[static_cast<std::size_t>(*header)].find(
@@ -132,11 +125,25 @@ void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category,
     AppendToLog(state, ops, "");
     AppendToLog(state, ops, category_text);
   }
-  const EventTexts texts = ComposeTexts(state, category, finish_folder);
   if (opens_group || !RepeatsLastEntry(state.Log, *header, texts.entry)) {
     AppendToLog(state, ops, std::string(kEntryIndent) + texts.entry);
   }
   if (IsErrorCategory(category)) state.ErrorList.push_back(ErrorPrefix(category_text) + texts.error);
+}
+
+}  // namespace
+
+std::string_view CategoryText(LogCategory category) {
+  return kCategoryTexts[static_cast<std::size_t>(category)];
+}
+
+void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category,
+              std::string_view finish_folder) {
+  RecordEvent(state, ops, category, ComposeTexts(state, category, finish_folder));
+}
+
+void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_view folder) {
+  RecordEvent(state, ops, LogCategory::FilesNotOpened, {std::string(folder), std::string(folder)});
 }
 
 std::string DamagedFileText(const EngineState& state) {

@@ -88,19 +88,17 @@ class TransferRun {
     // The destination folder may be missing and lies where the user named it; below it no link is
     // followed. The folder of the last target is kept open, so the next target of the same folder is
     // checked without a walk down from the top.
-    const PathBelow target_below{state_.Driver.CurrentDestinationFolder, *target, &transfer.TargetFolders};
+    NamedFolder& destination = state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder);
+    const PathBelow target_below{destination, *target, &transfer.TargetFolders};
     if (!HoldingFolderExists(target_below)) {
-      const std::string target_folder = FolderPart(*target);
-      if (!CreateFolderPath(PathBelow{state_.Driver.CurrentDestinationFolder, target_folder})) {
-        return Fail(LogCategory::FoldersNotCreated);
-      }
-      Log(LogCategory::FoldersCreated);
+      const FolderCreation created = CreateFolderPath(PathBelow{destination, FolderPart(*target)});
+      if (created == FolderCreation::Failed) return Fail(LogCategory::FoldersNotCreated);
+      if (created == FolderCreation::Created) Log(LogCategory::FoldersCreated);
     }
     // Without replacing, the target is only ever created new, so a file that appears meanwhile under its
     // name is never emptied; an existing file is asked about only when an open fails, which keeps the
     // order of the checks: an existing target counts before an unopenable source.
-    transfer.SourceHandle =
-        File::OpenForReading(PathBelow{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders});
+    transfer.SourceHandle = File::OpenForReading(PathBelow{SourceFolder(), relative, &transfer.SourceFolders});
     if (!transfer.SourceHandle.IsOpen())
       return Fail(ExistingTargetOr(target_below, LogCategory::FilesNotOpened));
     transfer.TargetHandle =
@@ -113,6 +111,8 @@ class TransferRun {
   LogCategory ExistingTargetOr(PathBelow target, LogCategory failure) const {
     return !options_.ReplaceExisting && IsFile(target) ? LogCategory::FilesExist : failure;
   }
+
+  NamedFolder& SourceFolder() { return state_.Driver.Folders.Of(state_.Driver.CurrentSourceFolder); }
 
   std::optional<std::string> SourceBelowFolder() const {
     return PathBelowFolder(Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
@@ -264,9 +264,7 @@ class TransferRun {
     const TransferState& transfer = Transfer();
     const bool keep = options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged;
     const auto relative = SourceBelowFolder();
-    if (keep || !relative ||
-        !DeleteFile(
-            PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
+    if (keep || !relative || !DeleteFile(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
       Log(LogCategory::FilesNotDeleted);
     }
   }
@@ -309,7 +307,7 @@ void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops) {
   transfer.TargetHandle.Close();
   const std::string& destination = state.Driver.CurrentDestinationFolder;
   const auto target = PathBelowFolder(transfer.CurrentTargetPath, destination);
-  const bool deleted = target && DeleteFile(PathBelow{destination, *target});
+  const bool deleted = target && DeleteFile(PathBelow{state.Driver.Folders.Of(destination), *target});
   LogEvent(state, ops, deleted ? LogCategory::UnfinishedFileDeleted : LogCategory::FilesNotDeleted, "");
 }
 
