@@ -21,7 +21,8 @@ BlockFolders BlockFolders::Open(const LineList& job_list, const QuestionList& qu
   BlockFolders folders;
   for (const std::string& line : job_list) {
     if (IsSourceLine(line)) {
-      folders.blocks_.push_back({NormalisePath(questions, GetAttribute(line, kSourceTag, kPathAttribute)), ""});
+      folders.blocks_.push_back(
+          {NormalisePath(questions, GetAttribute(line, kSourceTag, kPathAttribute)), ""});
     } else if (IsDestinationLine(line) && !folders.blocks_.empty()) {
       folders.blocks_.back().destination =
           NormalisePath(questions, GetAttribute(line, kDestinationTag, kPathAttribute));
@@ -41,8 +42,7 @@ std::optional<std::string> BlockFolders::Problem(OperationMode mode) {
     const NamedFolder& source = Of(block.source);
     const NamedFolder& destination = Of(block.destination);
     // A copy into its own source, as cp refuses it, would take the copies for new source files.
-    if (HoldsBackslash(block.destination) || destination.NamesNonFolder() ||
-        destination.LiesWithin(source)) {
+    if (HoldsBackslash(block.destination) || destination.NamesNonFolder() || destination.LiesWithin(source)) {
       return "Неверно указана конечная папка: "_cp + block.destination;
     }
   }

@@ -45,9 +45,10 @@ void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
       below ? CreateFolderPath(PathBelow{driver.Folders.Of(driver.CurrentDestinationFolder), *below})
             : FolderCreation::Failed;
   if (created == FolderCreation::Existed) return;
-  LogEvent(state, ops,
-           created == FolderCreation::Created ? LogCategory::EmptyFoldersCreated : LogCategory::FoldersNotCreated,
-           path);
+  LogEvent(
+      state, ops,
+      created == FolderCreation::Created ? LogCategory::EmptyFoldersCreated : LogCategory::FoldersNotCreated,
+      path);
 }
 
 // Only an empty folder goes; a folder line that would climb out of the source folder is refused.

@@ -98,7 +98,8 @@ class TransferRun {
     // Without replacing, the target is only ever created new, so a file that appears meanwhile under its
     // name is never emptied; an existing file is asked about only when an open fails, which keeps the
     // order of the checks: an existing target counts before an unopenable source.
-    transfer.SourceHandle = File::OpenForReading(PathBelow{SourceFolder(), relative, &transfer.SourceFolders});
+    transfer.SourceHandle =
+        File::OpenForReading(PathBelow{SourceFolder(), relative, &transfer.SourceFolders});
     if (!transfer.SourceHandle.IsOpen())
       return Fail(ExistingTargetOr(target_below, LogCategory::FilesNotOpened));
     transfer.TargetHandle =
@@ -264,7 +265,8 @@ class TransferRun {
     const TransferState& transfer = Transfer();
     const bool keep = options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged;
     const auto relative = SourceBelowFolder();
-    if (keep || !relative || !DeleteFile(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
+    if (keep || !relative ||
+        !DeleteFile(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
       Log(LogCategory::FilesNotDeleted);
     }
   }

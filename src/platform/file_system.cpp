@@ -188,7 +188,8 @@ std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
     key += component;
   }
   if (path.cache != nullptr) {
-    if (const int kept = path.cache->Find(key); kept >= 0) return ParentBelow{FolderHandle(), kept, name, true};
+    if (const int kept = path.cache->Find(key); kept >= 0)
+      return ParentBelow{FolderHandle(), kept, name, true};
   }
   FolderHandle folder = EnterOs(top, components->front());
   for (std::size_t i = 1; i < components->size() && folder.IsOpen(); ++i)
@@ -450,7 +451,8 @@ FolderCreation CreateFolderPathBelow(PathBelow path) {
   FolderHandle folder;
   bool made = false;
   for (const std::string& name : *components) {
-    folder = MakeAndEnter(folder.IsOpen() ? folder.Descriptor() : path.folder.Folder().Descriptor(), name, made);
+    folder =
+        MakeAndEnter(folder.IsOpen() ? folder.Descriptor() : path.folder.Folder().Descriptor(), name, made);
     if (!folder.IsOpen()) return FolderCreation::Failed;
   }
   return made ? FolderCreation::Created : FolderCreation::Existed;

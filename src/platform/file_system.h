@@ -58,7 +58,8 @@ class FolderHandle {
   // The sub-folder of one engine name; a symbolic link there is refused, not followed.
   FolderHandle Enter(std::string_view name) const;
   // For the platform layer alone: takes over a descriptor, gives it up, shows it.
-  explicit FolderHandle(int descriptor) : descriptor_(descriptor), missing_(descriptor < 0 && errno == ENOENT) {}
+  explicit FolderHandle(int descriptor)
+      : descriptor_(descriptor), missing_(descriptor < 0 && errno == ENOENT) {}
   int Release();
   int Descriptor() const { return descriptor_; }
 

@@ -201,6 +201,36 @@ TEST_F(DriverTest, FolderLinesThatClimbOutOfTheirFoldersAreRefused) {
   }
 }
 
+TEST_F(DriverTest, AFolderSwappedForALinkAfterTheStartRedirectsNothing) {
+  const struct {
+    const char* swapped;  // renamed away after the start, a link to "outside" put in its place
+    OperationMode mode;
+  } cases[] = {{"src", OperationMode::Move}, {"dst", OperationMode::Copy}};
+  for (const auto& c : cases) {
+    const TempFolder folder;
+    folder.MakeFolder("src\\b");
+    folder.WriteFile("src\\b\\f.txt", "mine");
+    folder.MakeFolder("dst");
+    folder.MakeFolder("outside\\b");
+    folder.WriteFile("outside\\b\\f.txt", "theirs");
+    state = EngineState();
+    window.options.Mode = c.mode;
+    window.options.SourceFolder = folder.TypedPath("src");
+    window.options.DestinationFolder = folder.TypedPath("dst");
+    ASSERT_TRUE(StartOperation(state, window)) << c.swapped;
+    std::filesystem::rename(folder.OsChild(c.swapped), folder.OsChild("renamed"));
+    std::filesystem::create_directory_symlink("outside", folder.OsChild(c.swapped));
+    RunToEnd();
+    EXPECT_EQ(folder.ReadFile("outside\\b\\f.txt"), "theirs") << c.swapped;
+    EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(folder.OsChild("outside")),
+                            std::filesystem::recursive_directory_iterator()),
+              2)
+        << c.swapped << ": nothing written into the link's folder";
+    const std::string copy = c.mode == OperationMode::Move ? "dst\\src\\b\\f.txt" : "renamed\\src\\b\\f.txt";
+    EXPECT_EQ(folder.ReadFile(copy), "mine") << c.swapped;
+  }
+}
+
 TEST_F(DriverTest, CloseWhileIdleClosesWithinATick) {
   EXPECT_FALSE(RequestClose(state)) << "the first request becomes a cancel";
   Tick(state, window);

@@ -230,6 +230,57 @@ TEST(PathBelow, NoLinkBelowTheFolderIsFollowedAndNoDotDotTaken) {
   EXPECT_FALSE(std::filesystem::exists(temp.OsChild("tree\\a\\b\\c\\new.txt")));
 }
 
+TEST(NamedFolder, AFolderMadeMeanwhileByAnotherRunIsAsGoodAsOneMadeHere) {
+  TempFolder temp;
+  temp.MakeFolder("outside");
+  NamedFolder destination = NamedFolder::Open(temp.TypedPath("dst/deeper"));
+  ASSERT_TRUE(destination.IsMissing());
+  temp.MakeFolder("dst\\deeper\\made");  // by another run, after this one opened its folder
+  EXPECT_EQ(destination.CreateMissing(), FolderCreation::Existed);
+  EXPECT_EQ(destination.CreateMissing(), FolderCreation::Existed);
+  temp.WriteFile("dst\\deeper\\file", "");
+  std::filesystem::create_directory_symlink("../../outside", temp.OsChild("dst\\deeper\\link"));
+  const struct {
+    std::string_view relative;
+    FolderCreation expected;
+  } cases[] = {
+      {"\\made", FolderCreation::Existed},      {"\\made\\new", FolderCreation::Created},
+      {"\\made\\new", FolderCreation::Existed}, {"\\file\\new", FolderCreation::Failed},
+      {"\\link\\new", FolderCreation::Failed},  {"\\file", FolderCreation::Failed},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CreateFolderPathBelow(PathBelow{destination, c.relative}), c.expected) << c.relative;
+  EXPECT_TRUE(std::filesystem::is_empty(temp.OsChild("outside")));
+}
+
+TEST(NamedFolder, TellsAFolderInsideAnotherHoweverItIsSpelt) {
+  TempFolder temp;
+  temp.MakeFolder("src\\inner");
+  temp.MakeFolder("other");
+  temp.WriteFile("file", "");
+  std::filesystem::create_directory_symlink("src", temp.OsChild("link"));
+  const NamedFolder source = NamedFolder::Open(temp.TypedPath("src"));
+  const struct {
+    std::string path;
+    bool inside, names_non_folder;
+  } cases[] = {
+      {temp.TypedPath("src"), true, false},
+      {temp.TypedPath("src/inner"), true, false},
+      {temp.TypedPath("src/new/deeper"), true, false},
+      {temp.TypedPath("link/new"), true, false},
+      {temp.TypedPath("other/../src/x"), true, false},
+      {temp.TypedPath("other"), false, false},
+      {temp.TypedPath("new"), false, false},
+      {temp.TypedPath("file"), false, true},
+      {temp.TypedPath("file/new"), false, true},
+  };
+  for (const auto& c : cases) {
+    const NamedFolder folder = NamedFolder::Open(c.path);
+    EXPECT_EQ(folder.LiesWithin(source), c.inside) << c.path;
+    EXPECT_EQ(folder.NamesNonFolder(), c.names_non_folder) << c.path;
+  }
+}
+
 TEST(File, ANewFileIsNeverMadeWhereTheNameIsTaken) {
   TempFolder temp;
   temp.MakeFolder("tree\\taken-by-folder");
