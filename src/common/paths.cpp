@@ -75,10 +75,10 @@ bool CreateFolderPath(std::string_view path) {
   return CreateFolder(path);
 }
 
-bool CreateFolderPath(PathBelow path) {
-  const bool created_folder = !IsFolder(path.folder) && CreateFolderPath(path.folder);
+FolderCreation CreateFolderPath(PathBelow path) {
+  const FolderCreation named = path.folder.CreateMissing();
   const bool nothing_below = path.relative.find_first_not_of("\\/.") == std::string_view::npos;
-  if (nothing_below) return created_folder;
+  if (named == FolderCreation::Failed || nothing_below) return named;
   return CreateFolderPathBelow(path);
 }
 
@@ -124,7 +124,9 @@ std::string ExpandDotPath(std::string_view path) {
     const std::size_t segment = separator == std::string_view::npos ? path.size() : separator;
     path.remove_prefix(std::min(path.size(), segment + 1));
     if (segment == 2) base = FolderPart(base);
-    result = path.empty() ? base : base + "\\" + std::string(path);
+    // A POSIX base is joined with "/": there "\\" would be part of a name.
+    const std::string_view joint = base.starts_with('/') ? "/" : "\\";
+    result = path.empty() ? base : base + std::string(joint) + std::string(path);
   }
   return result;
 }

@@ -22,9 +22,9 @@ bool IsFolder(std::string_view path);
 // Creates every missing folder on the way; true only when the folder itself was created by this call. A
 // Windows drive path is refused.
 bool CreateFolderPath(std::string_view path);
-// The same for a folder below another: the other, which the user named, is created as above when it is
-// missing, and the levels below it without following a link that sits there.
-bool CreateFolderPath(PathBelow path);
+// The same for a folder below another: the other, which the user named, is completed when it is missing,
+// and the levels below it are made without following a link that sits there.
+FolderCreation CreateFolderPath(PathBelow path);
 
 struct PathParts {
   std::string folder;

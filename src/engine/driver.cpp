@@ -91,9 +91,6 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   counters.IntervalBytes = 0;
   counters.FilesDone = 0;
   counters.IntervalFiles = 0;
-  state.ErrorList.clear();
-  state.Failures.clear();
-  state.BridgedFiles.clear();
   state.ReadErrors = ops.ResetReadErrorWindow();
 }
 

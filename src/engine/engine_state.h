@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "engine/block_folders.h"
 #include "engine/operation_log.h"
 #include "engine/window_ops.h"
 #include "job/job_list.h"
@@ -64,6 +65,8 @@ struct DriverState {
   LineIndex CurrentLineIndex = 0;
   std::string CurrentSourceFolder;
   std::string CurrentDestinationFolder;
+  // Every block's folders, opened when the operation started.
+  BlockFolders Folders;
   std::string ResultsFilePath;
   // The user named the results file, which the save then replaces; a dated name is never written over.
   bool ResultsFileChosen = false;

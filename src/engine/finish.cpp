@@ -39,16 +39,16 @@ std::string FolderOfHeader(const EngineState& state, LineIndex header, std::stri
 
 // The job's folders rebuilt under the destination; a folder line that would climb out of it is refused.
 void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
-  const DriverState& driver = state.Driver;
+  DriverState& driver = state.Driver;
   const std::string path =
       NormalisePath(state.Questions, driver.CurrentDestinationFolder + "\\" +
                                          FileNamePart(driver.CurrentSourceFolder) + std::string(relative));
-  if (IsFolder(path)) return;
   const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
   if (!below) return LogEvent(state, ops, LogCategory::FoldersNotCreated, path, kOutsideFolderReason);
-  if (CreateFolderPath(PathBelow{driver.CurrentDestinationFolder, *below})) {
-    return LogEvent(state, ops, LogCategory::EmptyFoldersCreated, path);
-  }
+  const FolderCreation created =
+      CreateFolderPath(PathBelow{driver.Folders.Of(driver.CurrentDestinationFolder), *below});
+  if (created == FolderCreation::Existed) return;
+  if (created == FolderCreation::Created) return LogEvent(state, ops, LogCategory::EmptyFoldersCreated, path);
   LogEvent(state, ops, LogCategory::FoldersNotCreated, path, LastFailureReason());
 }
 
@@ -60,7 +60,8 @@ void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
   if (source.empty() || (!relative.empty() && !below)) {
     return LogEvent(state, ops, LogCategory::FoldersNotRemoved, path, kOutsideFolderReason);
   }
-  if (relative.empty() ? RemoveFolder(source) : RemoveFolder(PathBelow{source, *below})) {
+  NamedFolder& folder = state.Driver.Folders.Of(source);
+  if (relative.empty() ? folder.RemoveIfEmpty() : RemoveFolder(PathBelow{folder, *below})) {
     return LogEvent(state, ops, LogCategory::EmptyFoldersRemoved, path);
   }
   LogEvent(state, ops, LogCategory::FoldersNotRemoved, path, LastFailureReason());

@@ -116,15 +116,30 @@ std::string ExactBytes(std::int64_t bytes) {
   return text;
 }
 
-// The error list's text of a damaged file describes its progress; the note names the file itself.
-void NoteFailure(EngineState& state, LogCategory category, const std::string& error_text,
-                 std::string_view reason) {
-  const bool file = !IsFolderCategory(category);
+// The error list's text of a damaged file describes its progress; the note names the file or folder itself.
+void NoteFailure(EngineState& state, LogCategory category, std::string_view path, std::string_view reason) {
   const std::string& folder = category == LogCategory::FoldersNotCreated
                                   ? state.Driver.CurrentDestinationFolder
                                   : state.Driver.CurrentSourceFolder;
-  state.Failures.push_back({CategoryText(category), file ? state.Transfer.CurrentSourcePath : error_text,
-                            folder, std::string(reason)});
+  state.Failures.push_back({CategoryText(category), std::string(path), folder, std::string(reason)});
+}
+
+void RecordEvent(EngineState& state, WindowOperations& ops, LogCategory category, const EventTexts& texts,
+                 std::string_view failed_path, std::string_view reason) {
+  const std::string_view category_text = CategoryText(category);
+  const std::optional<LineIndex> header = CurrentHeader(state.Log);
+  const bool opens_group = !header || state.Log.Lines()[static_cast<std::size_t>(*header)].find(
+                                          category_text) == std::string::npos;
+  if (opens_group) {
+    AppendToLog(state, ops, "");
+    AppendToLog(state, ops, category_text);
+  }
+  if (opens_group || !RepeatsLastEntry(state.Log, *header, texts.entry)) {
+    AppendToLog(state, ops, std::string(kEntryIndent) + texts.entry);
+  }
+  if (!IsErrorCategory(category)) return;
+  state.ErrorList.push_back(ErrorPrefix(category_text) + texts.error);
+  NoteFailure(state, category, failed_path, reason);
 }
 
 }  // namespace
@@ -135,21 +150,16 @@ std::string_view CategoryText(LogCategory category) {
 
 void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view finish_folder,
               std::string_view reason) {
-  const std::string_view category_text = CategoryText(category);
-  const std::optional<LineIndex> header = CurrentHeader(state.Log);
-  const bool opens_group = !header || state.Log.Lines()[static_cast<std::size_t>(*header)].find(
-                                          category_text) == std::string::npos;
-  if (opens_group) {
-    AppendToLog(state, ops, "");
-    AppendToLog(state, ops, category_text);
-  }
   const EventTexts texts = ComposeTexts(state, category, finish_folder);
-  if (opens_group || !RepeatsLastEntry(state.Log, *header, texts.entry)) {
-    AppendToLog(state, ops, std::string(kEntryIndent) + texts.entry);
-  }
-  if (!IsErrorCategory(category)) return;
-  state.ErrorList.push_back(ErrorPrefix(category_text) + texts.error);
-  NoteFailure(state, category, texts.error, reason);
+  const std::string& failed_path =
+      IsFolderCategory(category) ? texts.error : state.Transfer.CurrentSourcePath;
+  RecordEvent(state, ops, category, texts, failed_path, reason);
+}
+
+void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_view folder,
+                        std::string_view reason) {
+  RecordEvent(state, ops, LogCategory::FilesNotOpened, {std::string(folder), std::string(folder)}, folder,
+              reason);
 }
 
 std::string DamagedFileText(const EngineState& state) {

@@ -36,6 +36,11 @@ std::string_view CategoryText(LogCategory category);
 void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view finish_folder,
               std::string_view reason = {});
 
+// A folder the scan could not list, with its full path: its files are missing from the job, so it counts
+// as a failure, under the files that cannot be opened.
+void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_view folder,
+                        std::string_view reason);
+
 // How much of the current, damaged file was read: "a.txt: обработано 500 байт из 800 байт".
 std::string DamagedFileText(const EngineState& state);
 

@@ -11,6 +11,7 @@
 
 #include "common/formatting.h"
 #include "common/paths.h"
+#include "engine/log_event.h"
 #include "job/job_list.h"
 #include "job/questions.h"
 #include "job/tag_line.h"
@@ -77,27 +78,32 @@ std::string ScanNoticeText(const OperationCounters& counters, std::string_view f
 // the lines at or after InsertAt during the scan, so the list ends the same.
 class BlockScan {
  public:
-  BlockScan(EngineState& state, WindowOperations& ops, TickContext& context)
+  BlockScan(EngineState& state, WindowOperations& ops, TickContext& context, std::string root)
       : state_(state),
         ops_(ops),
         context_(context),
-        listed_(state.JobList, context.BlockFirstLine, context.BlockEnd) {}
+        listed_(state.JobList, context.BlockFirstLine, context.BlockEnd),
+        root_(std::move(root)) {}
 
-  void ScanTree(std::string_view folder_path, std::string_view mask) {
-    const std::string folder = NormalisePath(state_.Questions, folder_path) + "\\";
+  // Folders are walked one level at a time from the block's open folder, so no path of the walk is ever
+  // spelt whole: a tree deeper than the system's longest path is scanned as well.
+  void ScanTree(const FolderHandle& folder, std::string_view mask) {
+    const std::string path = root_ + context_.RelativeFolder;
     const auto files = ListFolder(folder, mask);
-    if (!files) return;
+    if (!files) return NotListed(path);
     // A rescan adds no line its block already holds: a folder listed twice would be created or removed
     // twice at the finish, and the second removal of a moved folder fails.
     if (!listed_.HasFolder(context_.RelativeFolder))
       new_lines_.push_back(FolderLine(context_.RelativeFolder));
-    AddFiles(*files, folder);
+    AddFiles(*files, path + "\\");
     // With the mask "*" the files' listing already holds every entry; listing again would read and stat
     // the whole folder a second time.
     if (mask == "*") {
-      ScanSubFolders(*files, mask);
+      ScanSubFolders(folder, *files, mask);
     } else if (const auto entries = ListFolder(folder, "*")) {
-      ScanSubFolders(*entries, mask);
+      ScanSubFolders(folder, *entries, mask);
+    } else {
+      NotListed(path);
     }
   }
 
@@ -110,6 +116,9 @@ class BlockScan {
   }
 
  private:
+  // The files of a folder that cannot be listed are missing from the job: the user must hear of it.
+  void NotListed(const std::string& path) { LogFolderNotListed(state_, ops_, path, LastFailureReason()); }
+
   void AddFiles(const std::vector<FolderEntry>& entries, const std::string& folder) {
     // Read once per folder, not per file: the options come as a whole copy. A change of the interval
     // during the scan still counts from the next folder on.
@@ -153,13 +162,20 @@ class BlockScan {
     if (context_.ScanNotice) context_.ScanNotice->SetText(ScanNoticeText(state_.Counters, folder));
   }
 
-  void ScanSubFolders(const std::vector<FolderEntry>& entries, std::string_view mask) {
+  void ScanSubFolders(const FolderHandle& folder, const std::vector<FolderEntry>& entries,
+                      std::string_view mask) {
     std::string& relative = context_.RelativeFolder;
     const std::size_t parent_length = relative.size();
     for (const FolderEntry& entry : entries) {
       if (!InFolderAttributeSets(entry.attributes)) continue;
       relative += "\\" + entry.name;
-      ScanTree(state_.Driver.CurrentSourceFolder + relative, mask);
+      const FolderHandle sub_folder = folder.Enter(entry.name);
+      // A folder removed since its parent was listed had nothing left to find.
+      if (sub_folder.IsOpen()) {
+        ScanTree(sub_folder, mask);
+      } else if (!sub_folder.WasMissing()) {
+        NotListed(root_ + relative);
+      }
       // Cut back to the parent's length rather than at the last separator: a name on this system may
       // itself hold a "\".
       relative.resize(parent_length);
@@ -171,16 +187,22 @@ class BlockScan {
   TickContext& context_;
   const ListedLines listed_;
   std::vector<std::string> new_lines_;
+  const std::string root_;  // the block's source folder, resolved
 };
 
 }  // namespace
 
 void ScanFolder(EngineState& state, WindowOperations& ops, TickContext& context, std::string_view folder,
                 std::string_view mask) {
+  std::string root = NormalisePath(state.Questions, folder);
   // An empty folder names none; with the separator appended it would be the root of the file system.
-  if (NormalisePath(state.Questions, folder).empty()) return;
-  BlockScan scan(state, ops, context);
-  scan.ScanTree(folder, mask);
+  if (root.empty()) return;
+  const NamedFolder& named = state.Driver.Folders.Of(root);
+  BlockScan scan(state, ops, context, std::move(root));
+  // A source folder that is gone, as after a move run before, has nothing to find; one that is there but
+  // cannot be opened is reported as the folders below it are.
+  if (named.IsMissing()) return;
+  scan.ScanTree(named.Folder(), mask);
   scan.InsertNewLines();
 }
 

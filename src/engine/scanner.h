@@ -10,8 +10,9 @@
 namespace copier {
 
 // Scans the tree below `folder` for files matching `mask` into the block that `context` describes, and
-// counts every file found in FilesTotal and BytesTotal. A folder that cannot be listed is skipped silently
-// with everything below it. Files the block listed before the scan (in BlockFirstLine..BlockEnd - 1) are
+// counts every file found in FilesTotal and BytesTotal. A folder that cannot be listed is skipped with
+// everything below it and logged as a file that cannot be opened; a source folder that does not exist
+// has nothing to find. Files the block listed before the scan (in BlockFirstLine..BlockEnd - 1) are
 // counted but not listed again. The new lines go in at InsertAt, which must not lie before BlockEnd, and
 // InsertAt ends after them.
 void ScanFolder(EngineState& state, WindowOperations& ops, TickContext& context, std::string_view folder,

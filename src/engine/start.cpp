@@ -2,6 +2,7 @@
 
 #include "common/formatting.h"
 #include "common/paths.h"
+#include "engine/block_folders.h"
 #include "engine/operation_log.h"
 #include "engine/settings_file.h"
 #include "job/questions.h"
@@ -30,10 +31,13 @@ bool Refuse(WindowOperations& ops, const std::optional<std::string>& problem) {
 bool StartOperation(EngineState& state, WindowOperations& ops) {
   const OperationOptions options = ops.Options();
   if (Refuse(ops, OptionsProblem(options))) return false;
+  const LineList block = {SourceLine(options.SourceFolder), DestinationLine(options.DestinationFolder)};
+  BlockFolders folders = BlockFolders::Open(block, state.Questions);
+  if (Refuse(ops, folders.Problem(options.Mode))) return false;
   PrepareOperation(state, ops);
+  state.Driver.Folders = std::move(folders);
   state.Driver.ResultsFilePath = DatedResultsPath();
-  state.JobList.push_back(SourceLine(options.SourceFolder));
-  state.JobList.push_back(DestinationLine(options.DestinationFolder));
+  state.JobList.insert(state.JobList.end(), block.begin(), block.end());
   return true;
 }
 
@@ -52,19 +56,27 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
     ops.ShowMessageText("", "В файле нет ни одной исходной папки: "_cp + std::string(path));
     return false;
   }
-  // The results of a run from a job file are never written over that file.
-  ops.TurnSaveResultsOff();
-  PrepareOperation(state, ops);
-  state.Driver.ResultsFilePath = path;
-  state.JobList = std::move(lines);
-  state.Questions = QuestionList();
+  // The folders are known once the questions are answered, and are checked before anything changes.
   ops.StopTimer();
-  for (const std::string& line : state.JobList) {
+  QuestionList questions;
+  for (const std::string& line : lines) {
     if (!IsQuestionLine(line)) continue;
-    AskQuestion(state.Questions, line, [&ops](std::string_view prompt, std::string_view initial) {
+    AskQuestion(questions, line, [&ops](std::string_view prompt, std::string_view initial) {
       return ops.AskValue("", prompt, initial, "", '\0');
     });
   }
+  BlockFolders folders = BlockFolders::Open(lines, questions);
+  if (Refuse(ops, folders.Problem(ops.Options().Mode))) {
+    ops.StartTimer();
+    return false;
+  }
+  // The results of a run from a job file are never written over that file.
+  ops.TurnSaveResultsOff();
+  PrepareOperation(state, ops);
+  state.Driver.Folders = std::move(folders);
+  state.Driver.ResultsFilePath = path;
+  state.JobList = std::move(lines);
+  state.Questions = std::move(questions);
   const int answer = ops.MessageDialog("", "Обновить (найти) все файлы, находящиеся в исходных папках?"_cpv,
                                        "Да"_cpv, "Нет"_cpv, "", 3);
   if (answer == 2) state.Driver.Stage = kStageReview;
@@ -90,6 +102,10 @@ void PrepareOperation(EngineState& state, WindowOperations& ops) {
   driver.MaxSizeMB = ParseDecimal(options.MaxSizeMB);
   driver.Stage = kStageScan;
   state.JobList.clear();
+  // Emptied here rather than when the transfer begins: the scan reports the folders it cannot list.
+  state.ErrorList.clear();
+  state.Failures.clear();
+  state.BridgedFiles.clear();
   ClearLog(state, ops);
   AppendToLog(state, ops, "Сбор информации о файлах ..."_cpv);
   if (!settings_saved) AppendToLog(state, ops, "Настройки не сохранены в файл: "_cp + state.SettingsFilePath);

@@ -99,15 +99,14 @@ class TransferRun {
     // The destination folder may be missing and lies where the user named it; below it no link is
     // followed. The folder of the last target is kept open, so the next target of the same folder is
     // checked without a walk down from the top.
-    const PathBelow target_below{state_.Driver.CurrentDestinationFolder, *target, &transfer.TargetFolders};
+    NamedFolder& destination = state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder);
+    const PathBelow target_below{destination, *target, &transfer.TargetFolders};
     if (!HoldingFolderExists(target_below)) {
-      const std::string target_folder = FolderPart(*target);
-      if (!CreateFolderPath(PathBelow{state_.Driver.CurrentDestinationFolder, target_folder})) {
-        return Fail(LogCategory::FoldersNotCreated, LastFailureReason());
-      }
-      Log(LogCategory::FoldersCreated);
+      const FolderCreation created = CreateFolderPath(PathBelow{destination, FolderPart(*target)});
+      if (created == FolderCreation::Failed) return Fail(LogCategory::FoldersNotCreated, LastFailureReason());
+      if (created == FolderCreation::Created) Log(LogCategory::FoldersCreated);
     }
-    const PathBelow source_below{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders};
+    const PathBelow source_below{SourceFolder(), relative, &transfer.SourceFolders};
     if (options_.SkipIdentical && HoldsSameStamp(source_below, target_below)) {
       identical_ = true;
       return true;
@@ -132,6 +131,8 @@ class TransferRun {
     if (!options_.ReplaceExisting && IsFile(target)) return Fail(LogCategory::FilesExist, kExistsReason);
     return Fail(failure, reason);
   }
+
+  NamedFolder& SourceFolder() { return state_.Driver.Folders.Of(state_.Driver.CurrentSourceFolder); }
 
   std::optional<std::string> SourceBelowFolder() const {
     return PathBelowFolder(Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
@@ -281,9 +282,10 @@ class TransferRun {
     if (!Transfer().ZeroFilled.empty()) return;
     const auto source = SourceBelowFolder();
     const auto target = TargetBelowFolder();
-    const std::optional<std::string> mismatch = CopyMismatch(
-        PathBelow{state_.Driver.CurrentSourceFolder, *source},
-        PathBelow{state_.Driver.CurrentDestinationFolder, *target}, state_.Driver.TransferBuffer);
+    const std::optional<std::string> mismatch =
+        CopyMismatch(PathBelow{SourceFolder(), *source},
+                     PathBelow{state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder), *target},
+                     state_.Driver.TransferBuffer);
     if (!mismatch) return;
     ForgetFileBytes();
     Fail(LogCategory::FilesNotCreated, *mismatch);
@@ -333,7 +335,7 @@ class TransferRun {
       Log(LogCategory::FilesNotDeleted, kOutsideFolderReason);
       return false;
     }
-    if (DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
+    if (DeleteFile(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
       return true;
     }
     Log(LogCategory::FilesNotDeleted, LastFailureReason());
@@ -381,7 +383,7 @@ void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops) {
   const std::string& destination = state.Driver.CurrentDestinationFolder;
   const auto target = PathBelowFolder(transfer.CurrentTargetPath, destination);
   if (!target) return LogEvent(state, ops, LogCategory::FilesNotDeleted, "", kOutsideFolderReason);
-  if (DeleteFile(PathBelow{destination, *target})) {
+  if (DeleteFile(PathBelow{state.Driver.Folders.Of(destination), *target})) {
     return LogEvent(state, ops, LogCategory::UnfinishedFileDeleted, "");
   }
   LogEvent(state, ops, LogCategory::FilesNotDeleted, "", LastFailureReason());

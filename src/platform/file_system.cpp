@@ -42,6 +42,14 @@ std::string_view LastComponent(std::string_view os_path) {
   return slash == std::string_view::npos ? os_path : os_path.substr(slash + 1);
 }
 
+// The folder that holds the last component of an absolute path; "/" for the root and what lies in it.
+std::string ParentOf(std::string_view os_path) {
+  while (os_path.size() > 1 && os_path.back() == '/')
+    os_path.remove_suffix(1);
+  const auto slash = os_path.rfind('/');
+  return slash == 0 || slash == std::string_view::npos ? "/" : std::string(os_path.substr(0, slash));
+}
+
 // A job-list line cannot carry these in a name: '"' ends a value, '<' opens a tag, '\' separates folders
 // and the control characters break lines. Windows forbids all of them in names.
 bool BreaksJobLine(char c) {
@@ -118,31 +126,25 @@ int CreatedNew(int folder, const std::string& name) {
   return -1;
 }
 
-// A folder descriptor with one owner.
-class Folder {
- public:
-  explicit Folder(int descriptor) : descriptor_(descriptor) {}
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  Folder(Folder&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-  Folder& operator=(Folder&& other) noexcept {
-    std::swap(descriptor_, other.descriptor_);
-    return *this;
-  }
-  ~Folder() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  bool IsOpen() const { return descriptor_ >= 0; }
-  int Descriptor() const { return descriptor_; }
-  int Release() { return std::exchange(descriptor_, -1); }
-  // The folder `name` inside this one; a symbolic link there is refused, not followed.
-  Folder Enter(const std::string& name) const {
-    return Folder(openat(descriptor_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  }
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
- private:
-  int descriptor_;
-};
+// The folder `name` inside another; a symbolic link there is refused, not followed.
+FolderHandle EnterOs(int folder, const std::string& name) {
+  return FolderHandle(openat(folder, name.c_str(), kFolderFlags | O_NOFOLLOW));
+}
+
+std::string IdentityOf(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return {};
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
+// Makes a folder in another and enters it; one that exists already counts when it is a folder itself.
+FolderHandle MakeAndEnter(int folder, const std::string& name, bool& made) {
+  made = mkdirat(folder, name.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) return FolderHandle();
+  return EnterOs(folder, name);
+}
 
 // The operating system's names of the components of a relative engine path, or nothing when one of them
 // is ".." or the path holds what no real name can.
@@ -165,36 +167,39 @@ std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relativ
 }
 
 // The folder that holds the last component of the path, reached without following a link below the
-// path's own folder, and that component's name. The folder is owned here unless the path's cache keeps it.
+// path's own folder, and that component's name. The folder is owned here unless it is the named folder
+// itself or the path's cache keeps it.
 struct ParentBelow {
-  Folder owned;
+  FolderHandle owned;
   int descriptor = -1;
   std::string name;
   bool kept_before = false;  // found in the cache rather than walked to now
 };
 
 std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
-  const auto components = ComponentsBelow(path.relative);
-  const auto os_folder = OsPath(path.folder);
-  if (!components || components->empty() || !os_folder) return std::nullopt;
-  std::string key = *os_folder;
-  for (std::size_t i = 0; i + 1 < components->size(); ++i) {
+  auto components = ComponentsBelow(path.relative);
+  if (!components || components->empty() || !path.folder.Exists()) return std::nullopt;
+  const std::string name = components->back();
+  components->pop_back();
+  const int top = path.folder.Folder().Descriptor();
+  if (components->empty()) return ParentBelow{FolderHandle(), top, name, false};
+  std::string key = path.folder.Identity();
+  for (const std::string& component : *components) {
     key += '\0';
-    key += (*components)[i];
+    key += component;
   }
   if (path.cache != nullptr) {
-    if (const int kept = path.cache->Find(key); kept >= 0) {
-      return ParentBelow{Folder(-1), kept, components->back(), true};
-    }
+    if (const int kept = path.cache->Find(key); kept >= 0)
+      return ParentBelow{FolderHandle(), kept, name, true};
   }
-  Folder folder(open(os_folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  for (std::size_t i = 0; i + 1 < components->size() && folder.IsOpen(); ++i)
-    folder = folder.Enter((*components)[i]);
+  FolderHandle folder = EnterOs(top, components->front());
+  for (std::size_t i = 1; i < components->size() && folder.IsOpen(); ++i)
+    folder = EnterOs(folder.Descriptor(), (*components)[i]);
   if (!folder.IsOpen()) return std::nullopt;
   const int descriptor = folder.Descriptor();
-  if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, components->back(), false};
+  if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, name, false};
   path.cache->Keep(std::move(key), folder.Release());
-  return ParentBelow{Folder(-1), descriptor, components->back(), false};
+  return ParentBelow{FolderHandle(), descriptor, name, false};
 }
 
 bool WasRemoved(int folder) {
@@ -266,11 +271,108 @@ std::optional<std::string> OsPath(std::string_view path) {
   return os_path;
 }
 
-std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask) {
-  const auto os_folder = OsPath(folder);
-  if (!os_folder) return std::nullopt;
-  DIR* directory = opendir(os_folder->c_str());
-  if (directory == nullptr) return std::nullopt;
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), missing_(other.missing_) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+  std::swap(descriptor_, other.descriptor_);
+  std::swap(missing_, other.missing_);
+  return *this;
+}
+
+FolderHandle::~FolderHandle() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+int FolderHandle::Release() {
+  return std::exchange(descriptor_, -1);
+}
+
+FolderHandle FolderHandle::Enter(std::string_view name) const {
+  const auto components = ComponentsBelow(name);
+  if (!IsOpen() || !components || components->size() != 1) return FolderHandle();
+  return EnterOs(descriptor_, components->front());
+}
+
+NamedFolder NamedFolder::Open(std::string_view path) {
+  NamedFolder named;
+  const auto os_path = OsPath(path);
+  if (!os_path) return named;
+  std::string rest = *os_path;
+  named.folder_ = FolderHandle(open(rest.c_str(), kFolderFlags));
+  if (named.folder_.IsOpen()) {
+    named.name_ = std::string(LastComponent(rest));
+    named.holder_ = FolderHandle(open(ParentOf(rest).c_str(), kFolderFlags));
+    named.Identify();
+    return named;
+  }
+  // Up to the deepest folder of the path that exists, remembering the levels below it.
+  int error = errno;
+  while (error == ENOENT && rest != "/") {
+    named.missing_.insert(named.missing_.begin(), std::string(LastComponent(rest)));
+    rest = ParentOf(rest);
+    named.holder_ = FolderHandle(open(rest.c_str(), kFolderFlags));
+    if (named.holder_.IsOpen()) return named;
+    error = errno;
+  }
+  if (error == ENOTDIR) named.error_ = kNotAFolder;
+  named.missing_.clear();
+  return named;
+}
+
+void NamedFolder::Identify() {
+  identity_ = IdentityOf(folder_.Descriptor());
+}
+
+FolderCreation NamedFolder::CreateMissing() {
+  if (Exists()) return FolderCreation::Existed;
+  if (!holder_.IsOpen()) return FolderCreation::Failed;
+  FolderHandle folder;
+  bool made = false;
+  for (const std::string& name : missing_) {
+    if (name == "." || name == "..") return FolderCreation::Failed;
+    folder = MakeAndEnter(folder.IsOpen() ? folder.Descriptor() : holder_.Descriptor(), name, made);
+    if (!folder.IsOpen()) return FolderCreation::Failed;
+  }
+  folder_ = std::move(folder);
+  Identify();
+  return made ? FolderCreation::Created : FolderCreation::Existed;
+}
+
+bool NamedFolder::LiesWithin(const NamedFolder& other) const {
+  const std::string& within = other.Identity();
+  FolderHandle folder(openat(Exists() ? folder_.Descriptor() : holder_.Descriptor(), ".", kFolderFlags));
+  while (folder.IsOpen() && !within.empty()) {
+    const std::string identity = IdentityOf(folder.Descriptor());
+    if (identity == within) return true;
+    FolderHandle parent(openat(folder.Descriptor(), "..", kFolderFlags));
+    // The root is its own parent.
+    if (!parent.IsOpen() || IdentityOf(parent.Descriptor()) == identity) return false;
+    folder = std::move(parent);
+  }
+  return false;
+}
+
+bool NamedFolder::RemoveIfEmpty() const {
+  if (!Exists() || !holder_.IsOpen() || name_.empty()) return false;
+  struct stat named {};
+  struct stat opened {};
+  if (fstatat(holder_.Descriptor(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      fstat(folder_.Descriptor(), &opened) != 0 || !SameFile(named, opened)) {
+    return false;
+  }
+  return unlinkat(holder_.Descriptor(), name_.c_str(), AT_REMOVEDIR) == 0;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, std::string_view mask) {
+  if (!folder.IsOpen()) return std::nullopt;
+  const int readable = openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return std::nullopt;
+  DIR* directory = fdopendir(readable);
+  if (directory == nullptr) {
+    close(readable);
+    return std::nullopt;
+  }
   const std::string os_mask = Utf8FromCp1251(mask);
   const bool all = mask == "*";
   std::vector<FolderEntry> entries;
@@ -287,13 +389,22 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std:
     if (name == "." || name == "..") continue;
     if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
     struct stat status {};
-    if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      // An entry removed since it was listed is simply gone; one that cannot be looked at is not.
+      complete = errno == ENOENT;
+      if (!complete) break;
+      continue;
+    }
     entries.push_back(
         {EngineName(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
   }
   closedir(directory);
   if (!complete) return std::nullopt;
   return entries;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask) {
+  return ListFolder(NamedFolder::Open(folder).Folder(), mask);
 }
 
 std::optional<FileAttributes> AttributesOf(std::string_view path) {
@@ -345,18 +456,17 @@ bool CreateFolder(std::string_view path) {
   return os_path && mkdir(os_path->c_str(), 0777) == 0;
 }
 
-bool CreateFolderPathBelow(PathBelow path) {
+FolderCreation CreateFolderPathBelow(PathBelow path) {
   const auto components = ComponentsBelow(path.relative);
-  const auto os_folder = OsPath(path.folder);
-  if (!components || !os_folder) return false;
-  Folder folder(open(os_folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  bool created = false;
+  if (!components || !path.folder.Exists()) return FolderCreation::Failed;
+  FolderHandle folder;
+  bool made = false;
   for (const std::string& name : *components) {
-    if (!folder.IsOpen()) return false;
-    created = mkdirat(folder.Descriptor(), name.c_str(), 0777) == 0;
-    folder = folder.Enter(name);
+    folder =
+        MakeAndEnter(folder.IsOpen() ? folder.Descriptor() : path.folder.Folder().Descriptor(), name, made);
+    if (!folder.IsOpen()) return FolderCreation::Failed;
   }
-  return created && folder.IsOpen();
+  return made ? FolderCreation::Created : FolderCreation::Existed;
 }
 
 bool RemoveFolder(std::string_view path) {

@@ -2,6 +2,7 @@
 // words, mapped onto the POSIX calls of this system.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,8 +38,78 @@ bool IsDrivePath(std::string_view path);
 // program's folder, never below whatever folder happens to be current.
 std::optional<std::string> OsPath(std::string_view path);
 
+// How a folder creation went: a folder that another program made meanwhile is as good as one made here.
+enum class FolderCreation { Created, Existed, Failed };
+
+// An open folder, one owner. Walks go from one to the next by name, one level at a time, so that neither
+// a symbolic link below the walk's start nor the length of the whole path matters.
+class FolderHandle {
+ public:
+  FolderHandle() = default;
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+  FolderHandle(FolderHandle&& other) noexcept;
+  FolderHandle& operator=(FolderHandle&& other) noexcept;
+  ~FolderHandle();
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  // The open failed because nothing had the name: a folder removed since it was listed.
+  bool WasMissing() const { return missing_; }
+  // The sub-folder of one engine name; a symbolic link there is refused, not followed.
+  FolderHandle Enter(std::string_view name) const;
+  // For the platform layer alone: takes over a descriptor, gives it up, shows it.
+  explicit FolderHandle(int descriptor)
+      : descriptor_(descriptor), missing_(descriptor < 0 && errno == ENOENT) {}
+  int Release();
+  int Descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_ = -1;
+  bool missing_ = false;
+};
+
+// A folder that the user or a job file named, opened once when an operation starts: every later open,
+// create, delete and walk below it starts from this descriptor, so a folder swapped for a link during the
+// run never redirects anything. Links on the way to it are followed, as the user named them. A folder
+// missing at the start (a destination the transfer creates) is held as the deepest folder of its path
+// that exists, and the rest is made below that one without following a link.
+class NamedFolder {
+ public:
+  NamedFolder() = default;
+  static NamedFolder Open(std::string_view path);
+
+  bool Exists() const { return folder_.IsOpen(); }
+  // Nothing had the name at the start, which a later creation may mend.
+  bool IsMissing() const { return !Exists() && holder_.IsOpen(); }
+  // The path leads through or to something that is no folder, so no folder can ever be made there.
+  bool NamesNonFolder() const { return error_ == kNotAFolder; }
+  const FolderHandle& Folder() const { return folder_; }
+  // A key that tells this folder from every other for as long as it is open.
+  const std::string& Identity() const { return identity_; }
+
+  // Makes the levels that were missing at the start.
+  FolderCreation CreateMissing();
+  // Whether this folder, or the deepest existing folder of its path when it is missing, is `other` or
+  // lies below it, however either was spelt.
+  bool LiesWithin(const NamedFolder& other) const;
+  // Removes the folder itself when it is empty and its name in its parent still names it.
+  bool RemoveIfEmpty() const;
+
+ private:
+  static constexpr int kNotAFolder = 1;
+  void Identify();
+
+  FolderHandle folder_;
+  FolderHandle holder_;               // its parent, or the deepest existing folder above a missing one
+  std::vector<std::string> missing_;  // the operating system's names from holder_ down to the folder
+  std::string name_;                  // its name in holder_, when it existed at the start
+  std::string identity_;
+  int error_ = 0;
+};
+
 // The entries of a folder whose names match `mask` ("*" for all), without "." and "..", in the order the
 // file system gives them; nothing when the folder cannot be read to its end.
+std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, std::string_view mask);
 std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask);
 
 // The attribute word of the entry a path names itself (a symbolic link is not followed).
@@ -47,13 +118,13 @@ std::optional<FileAttributes> AttributesOf(std::string_view path);
 // folder typed by the user may well be one.
 bool CanEnterFolder(std::string_view path);
 
-// A path below a folder that the user or a job file named. The folder itself may lie anywhere and be
-// reached through links, but below it no symbolic link is followed and no ".." is taken, so that a job
-// line can never reach outside its block's folders, not even through a link that already sits in a tree.
+// A path below a folder that the user or a job file named. Below it no symbolic link is followed and no
+// ".." is taken, so that a job line can never reach outside its block's folders, not even through a link
+// that already sits in a tree.
 class FolderCache;
 
 struct PathBelow {
-  std::string_view folder;
+  NamedFolder& folder;
   std::string_view relative;  // "\"-separated; empty components and "." are ignored
   // Where the folder the walk led to is kept for the next path, when given.
   FolderCache* cache = nullptr;
@@ -97,9 +168,9 @@ std::optional<FileStamp> StampOf(PathBelow path);
 bool HoldingFolderExists(PathBelow path);
 
 bool CreateFolder(std::string_view path);
-// Creates every missing folder of `relative` below the folder, which must exist; true only when the last
-// one was created by this call.
-bool CreateFolderPathBelow(PathBelow path);
+// Creates every missing folder of `relative` below the folder, which must exist. A level that exists
+// already, also one made meanwhile by another program, is entered, unless it is a link.
+FolderCreation CreateFolderPathBelow(PathBelow path);
 bool RemoveFolder(std::string_view path);  // only an empty folder
 bool RemoveFolder(PathBelow path);
 // A read-only file is protected from deletion, as its attribute word promises.

@@ -167,7 +167,7 @@ TEST_F(CliTest, JobFileQuestionsTakeTheirAnswerOrTheirDefault) {
   Write("other/Фото/b.txt", "b");
   WriteJob("job.txt",
            {"<Вопрос формулировка=\"Диск с фотографиями\" ответ=\"" + (root / "disk").string() + "\">",
-            "<Исходная_папка путь=\"<Диск с фотографиями>\\Фото\">",
+            "<Исходная_папка путь=\"<Диск с фотографиями>/Фото\">",
             "<Конечная_папка путь=\"" + (root / "dst").string() + "\">"});
   EXPECT_EQ(Cli({"--job", "job.txt", "--copy"}).status, 0);
   EXPECT_EQ(Read("dst/Фото/a.txt"), "a") << "the default answer";
@@ -428,6 +428,50 @@ TEST_F(CliTest, TheFailureListNamesEachFileByItsPathWhateverTheQuiet) {
   const ProgramResult clean = Cli({"--source", "inc", "--dest", "dst", "--no-save-results"});
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.err, "") << "nothing failed, nothing to list";
+}
+
+TEST_F(CliTest, AFolderThatWouldLeadElsewhereOrIntoItsOwnSourceIsRefusedAtTheStart) {
+  Write("victim/precious.txt", "precious");
+  Write("a/b/kept.txt", "kept");
+  Write("src/a.txt", "a");
+  Write("file.txt", "a file");
+  fs::create_directories(root / "base");
+  fs::create_directory_symlink("src", root / "link-to-src");
+  WriteJob("job.txt", {"<Исходная_папка путь=\"" + root.string() + "/base/..\\victim\">",
+                       "<Конечная_папка путь=\"" + root.string() + "/dst\">"});
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      // On this system "\" is part of a name: turned into "/" later, it would name another folder.
+      {{"--delete", "--source", "base/..\\victim"}, "Неверно указана исходная папка: "},
+      {{"--delete", "--source", "a\\b"}, "Неверно указана исходная папка: "},
+      {{"--source", "src", "--dest", "a\\b"}, "Неверно указана конечная папка: "},
+      {{"--move", "--job", "job.txt", "--results", "results.txt"}, "Неверно указана исходная папка: "},
+      // A copy into its own source, as cp refuses it, however the destination is spelt.
+      {{"--source", "src", "--dest", "src"}, "Неверно указана конечная папка: "},
+      {{"--source", "src", "--dest", "src/new/deeper"}, "Неверно указана конечная папка: "},
+      {{"--move", "--source", "src", "--dest", "link-to-src/new"}, "Неверно указана конечная папка: "},
+      {{"--source", "src", "--dest", "file.txt"}, "Неверно указана конечная папка: "},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = Cli(c.arguments);
+    EXPECT_EQ(result.status, 3) << c.arguments.back() << "\n" << result.out;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Read("victim/precious.txt"), "precious");
+  EXPECT_EQ(Read("a/b/kept.txt"), "kept");
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(root / "a"), fs::recursive_directory_iterator()),
+            2);
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(root / "src"), fs::recursive_directory_iterator()),
+            1);
+  EXPECT_EQ(Read("file.txt"), "a file");
+
+  // A folder given relative to the program's folder is joined to it with "/" and runs.
+  WriteJob("relative.txt", {"<Исходная_папка путь=\".\\..\\src\">", "<Конечная_папка путь=\"..\\dst\">"});
+  const ProgramResult relative = Cli({"--job", "relative.txt", "--copy"});
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  EXPECT_EQ(Read("dst/src/a.txt"), "a");
 }
 
 }  // namespace

@@ -143,8 +143,10 @@ TEST(Paths, ResolveDrivePath) {
   SetProgramFolder(temp.Path());
   temp.MakeFolder("Media");
   temp.WriteFile("Media\\notify.wav", "RIFF");
-  EXPECT_EQ(ResolveDrivePath(".\\Media\\notify.wav"), temp.Child("Media\\notify.wav"));
-  EXPECT_EQ(ResolveDrivePath("\\Media\\notify.wav"), temp.Child("Media\\notify.wav"));
+  // The program's folder is a POSIX path, joined with "/" to what follows the dots.
+  const std::string sound = temp.Path() + "/Media\\notify.wav";
+  EXPECT_EQ(ResolveDrivePath(".\\Media\\notify.wav"), sound);
+  EXPECT_EQ(ResolveDrivePath("\\Media\\notify.wav"), sound);
   // Drive letters do not exist here, so every letter is tried once and the input comes back.
   EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\Media\\notify.wav"), "?:\\WINDOWS\\Media\\notify.wav");
   EXPECT_EQ(ResolveDrivePath("relative.wav"), "relative.wav");

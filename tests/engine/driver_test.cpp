@@ -34,8 +34,8 @@ class DriverTest : public testing::Test {
     SetProgramFolder(temp.Child("program"));
     state.ProgramErrorLogPath = ProgramErrorLogPath();
     state.Clock = [this] { return now; };  // a slice never ends unless a test moves the clock
-    window.options.SourceFolder = temp.Child("src");
-    window.options.DestinationFolder = temp.Child("dst");
+    window.options.SourceFolder = temp.TypedPath("src");
+    window.options.DestinationFolder = temp.TypedPath("dst");
     window.review_action = [this] { ExecuteAsShown(); };
   }
   void TearDown() override { SetProgramFolder(""); }
@@ -269,13 +269,13 @@ TEST_F(DriverTest, DeletingKeepsAFolderThatStillHoldsAForbiddenFile) {
   EXPECT_EQ(LastLogLine(), "Операция завершена с ошибками!"_cp);
   EXPECT_EQ(window.error_selector_items, (std::vector<std::string>{"Не удалены папки:"_cp}));
   EXPECT_EQ(ErrorsOfCategory(state.ErrorList, "Не удалены папки:"_cp),
-            (LineList{temp.Child("src") + "\\keep", temp.Child("src")}));
+            (LineList{temp.TypedPath("src") + "\\keep", temp.TypedPath("src")}));
 }
 
 TEST_F(DriverTest, FolderLinesThatClimbOutOfTheirFoldersAreRefused) {
   temp.MakeFolder("outside\\empty");
   temp.MakeFolder("dst");
-  SaveTextFile({SourceLine(temp.Child("src")), DestinationLine(temp.Child("dst")),
+  SaveTextFile({SourceLine(temp.TypedPath("src")), DestinationLine(temp.TypedPath("dst")),
                 FolderLine("\\..\\outside\\empty"), FolderLine("\\..\\..\\made")},
                temp.Child("job.txt"));
   for (const OperationMode mode : {OperationMode::Move, OperationMode::Delete}) {
@@ -287,6 +287,36 @@ TEST_F(DriverTest, FolderLinesThatClimbOutOfTheirFoldersAreRefused) {
     EXPECT_FALSE(Exists("made"));
     EXPECT_FALSE(std::filesystem::exists(temp.OsChild("").parent_path() / "made"));
     EXPECT_EQ(LastLogLine(), "Операция завершена с ошибками!"_cp);
+  }
+}
+
+TEST_F(DriverTest, AFolderSwappedForALinkAfterTheStartRedirectsNothing) {
+  const struct {
+    const char* swapped;  // renamed away after the start, a link to "outside" put in its place
+    OperationMode mode;
+  } cases[] = {{"src", OperationMode::Move}, {"dst", OperationMode::Copy}};
+  for (const auto& c : cases) {
+    const TempFolder folder;
+    folder.MakeFolder("src\\b");
+    folder.WriteFile("src\\b\\f.txt", "mine");
+    folder.MakeFolder("dst");
+    folder.MakeFolder("outside\\b");
+    folder.WriteFile("outside\\b\\f.txt", "theirs");
+    state = EngineState();
+    window.options.Mode = c.mode;
+    window.options.SourceFolder = folder.TypedPath("src");
+    window.options.DestinationFolder = folder.TypedPath("dst");
+    ASSERT_TRUE(StartOperation(state, window)) << c.swapped;
+    std::filesystem::rename(folder.OsChild(c.swapped), folder.OsChild("renamed"));
+    std::filesystem::create_directory_symlink("outside", folder.OsChild(c.swapped));
+    RunToEnd();
+    EXPECT_EQ(folder.ReadFile("outside\\b\\f.txt"), "theirs") << c.swapped;
+    EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(folder.OsChild("outside")),
+                            std::filesystem::recursive_directory_iterator()),
+              2)
+        << c.swapped << ": nothing written into the link's folder";
+    const std::string copy = c.mode == OperationMode::Move ? "dst\\src\\b\\f.txt" : "renamed\\src\\b\\f.txt";
+    EXPECT_EQ(folder.ReadFile(copy), "mine") << c.swapped;
   }
 }
 
@@ -385,10 +415,10 @@ TEST_F(DriverTest, AJobFileAsksItsQuestionsAndMayGoStraightToTheReview) {
   temp.WriteFile("src\\a.txt", "a");
   temp.WriteFile("src\\b.txt", "b");
   SaveTextFile({"<Вопрос формулировка=\"Откуда\" ответ=\"nowhere\">"_cp, SourceLine("<Откуда>"_cp),
-                DestinationLine(temp.Child("dst")), FileLine("\\a.txt", "1 байт"_cpv, "")},
+                DestinationLine(temp.TypedPath("dst")), FileLine("\\a.txt", "1 байт"_cpv, "")},
                temp.Child("job.txt"));
   window.options.SaveResults = true;
-  window.value_answers.push_back(temp.Child("src"));
+  window.value_answers.push_back(temp.TypedPath("src"));
   window.dialog_answers.push_back(2);  // no new scan
   ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
   EXPECT_FALSE(window.options.SaveResults) << "a job file is never overwritten by its results";

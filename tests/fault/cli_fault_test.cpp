@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -207,12 +209,12 @@ TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
 }
 
 TEST_F(CliFaultTest, ATargetFolderThatCannotBeMadeFailsItsFiles) {
-  Write("dst", "a file where the destination folder should be");
+  Write("dst/src", "a file where the target folder should be");
   const ProgramResult result = Copy();
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(Logged(result, "Не созданы папки:"));
   EXPECT_EQ(Verdict("\\file.bin"), "-");
-  EXPECT_EQ(Read("dst"), "a file where the destination folder should be");
+  EXPECT_EQ(Read("dst/src"), "a file where the target folder should be");
 }
 
 TEST_F(CliFaultTest, ANameTheCodePageCannotSpellFailsVisiblyAndStays) {
@@ -282,7 +284,7 @@ TEST_F(CliFaultTest, AJobFileHeldByAnotherProgramIsReadOnceItIsFree) {
   }
 }
 
-TEST_F(CliFaultTest, AnUnreadableFolderIsSkippedAndStaysWhole) {
+TEST_F(CliFaultTest, AnUnreadableFolderIsReportedAndStaysWhole) {
   Write("src/blocked/inside.txt", "inside");
   // The tests run as root, for whom no folder is closed: the program runs as nobody here.
   for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -302,7 +304,10 @@ TEST_F(CliFaultTest, AnUnreadableFolderIsSkippedAndStaysWhole) {
     return test::RunProgram("/usr/bin/setpriv", arguments, root);
   };
   const ProgramResult copy = as_nobody({});
-  EXPECT_EQ(copy.status, 0) << copy.err << copy.out;
+  EXPECT_EQ(copy.status, 1) << copy.err << copy.out;
+  EXPECT_TRUE(Logged(copy, "Невозможно открыть файлы:")) << copy.out;
+  EXPECT_NE(copy.out.find("   " + Path("src").string() + "\\blocked\n"), std::string::npos) << copy.out;
+  EXPECT_NE(copy.out.find("Операция завершена с ошибками!"), std::string::npos);
   EXPECT_TRUE(Holds("dst/src/file.bin", source));
   EXPECT_FALSE(Exists("dst/src/blocked/inside.txt"));
 
@@ -312,6 +317,91 @@ TEST_F(CliFaultTest, AnUnreadableFolderIsSkippedAndStaysWhole) {
   EXPECT_FALSE(Exists("src/file.bin"));
   fs::permissions(Path("src/blocked"), fs::perms::owner_all);
   EXPECT_EQ(Read("src/blocked/inside.txt"), "inside");
+}
+
+TEST_F(CliFaultTest, AFolderWhoseListingFailsIsReportedAndStaysWhole) {
+  Write("src/sub/inside.txt", "inside");
+  for (const char* mode : {"--copy", "--move"}) {
+    ProgramResult result;
+    {
+      FaultInjection faults(Faults({Path("src/sub")}).FailList());
+      result = Copy({mode, "--replace"});
+      EXPECT_EQ(faults.Fired(), std::vector<std::string>{"list"}) << mode;
+    }
+    EXPECT_EQ(result.status, 1) << mode << result.out;
+    EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:")) << mode;
+    EXPECT_NE(result.out.find("   " + Path("src").string() + "\\sub\n"), std::string::npos) << result.out;
+    EXPECT_EQ(Read("src/sub/inside.txt"), "inside") << mode;
+    EXPECT_FALSE(Exists("dst/src/sub/inside.txt")) << mode;
+    EXPECT_TRUE(Holds("dst/src/file.bin", source)) << mode;
+  }
+}
+
+// Folders made, read and removed one level at a time: their whole path is longer than a path may be.
+class DeepChain {
+ public:
+  DeepChain(const fs::path& top, int levels) : top_(top), levels_(levels) {}
+  ~DeepChain() {
+    // GNU rm walks a tree by descriptors, whatever its depth; std::filesystem spells whole paths.
+    if (std::system(("rm -rf '" + top_.string() + "'").c_str()) != 0) ADD_FAILURE() << "left " << top_;
+  }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    fs::create_directories(top_);
+    int folder = open(top_.c_str(), O_PATH | O_DIRECTORY);
+    for (int level = 0; level < levels_ && folder >= 0; ++level) {
+      mkdirat(folder, kName.c_str(), 0755);
+      const int next = openat(folder, kName.c_str(), O_PATH | O_DIRECTORY);
+      close(folder);
+      folder = next;
+    }
+    const int file = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0 || write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      ADD_FAILURE() << "cannot write the deep file";
+    close(file);
+    close(folder);
+  }
+
+  // The file's bytes, or "(missing)".
+  std::string Read(const std::string& name) const {
+    int folder = open(top_.c_str(), O_PATH | O_DIRECTORY);
+    for (int level = 0; level < levels_ && folder >= 0; ++level) {
+      const int next = openat(folder, kName.c_str(), O_PATH | O_DIRECTORY);
+      close(folder);
+      folder = next;
+    }
+    const int file = openat(folder, name.c_str(), O_RDONLY);
+    close(folder);
+    if (file < 0) return "(missing)";
+    std::string bytes(4096, '\0');
+    const ssize_t count = read(file, bytes.data(), bytes.size());
+    close(file);
+    bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    return bytes;
+  }
+
+  static std::size_t Depth(int levels) { return static_cast<std::size_t>(levels) * (kName.size() + 1); }
+
+ private:
+  static inline const std::string kName = std::string(200, 'd');
+  fs::path top_;
+  int levels_;
+};
+
+TEST_F(CliFaultTest, ATreeDeeperThanThePathLimitIsCopiedAndMoved) {
+  constexpr int kLevels = 23;
+  static_assert(kLevels * 201 > 4470);
+  ASSERT_GT(DeepChain::Depth(kLevels), static_cast<std::size_t>(PATH_MAX));
+  for (const char* mode : {"--copy", "--move"}) {
+    const DeepChain source_tree(Path("deep"), kLevels);
+    const DeepChain target_tree(Path("deep-dst/deep"), kLevels);
+    source_tree.Write("bottom.txt", mode);
+    const ProgramResult result =
+        RunCli({mode, "--source", "deep", "--dest", "deep-dst", "--no-save-results"});
+    EXPECT_EQ(result.status, 0) << mode << result.out;
+    EXPECT_EQ(target_tree.Read("bottom.txt"), mode);
+    EXPECT_EQ(source_tree.Read("bottom.txt"), std::string(mode) == "--move" ? "(missing)" : mode);
+  }
 }
 
 TEST_F(CliFaultTest, AJobFileOfAMillionLinesRunsSavesAndReopensInLittleMemory) {

@@ -202,31 +202,83 @@ TEST(PathBelow, NoLinkBelowTheFolderIsFollowedAndNoDotDotTaken) {
   std::filesystem::create_symlink("../outside/f.txt", temp.OsChild("tree\\file-link"));
   // The folder itself may be reached through a link: only what lies below it is guarded.
   std::filesystem::create_directory_symlink("tree", temp.OsChild("tree-link"));
-  const std::string tree = temp.Child("tree");
+  NamedFolder tree = NamedFolder::Open(temp.Child("tree"));
 
   EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\sub\\f.txt"}).IsOpen());
-  EXPECT_TRUE(File::OpenForReading(PathBelow{temp.Child("tree-link"), "\\sub\\f.txt"}).IsOpen());
+  NamedFolder tree_link = NamedFolder::Open(temp.Child("tree-link"));
+  EXPECT_TRUE(File::OpenForReading(PathBelow{tree_link, "\\sub\\f.txt"}).IsOpen());
   for (const std::string_view relative : {"\\link\\f.txt", "\\file-link", "\\sub\\..\\..\\outside\\f.txt",
                                           "\\..\\outside\\f.txt", "\\sub/../../outside/f.txt"}) {
     EXPECT_FALSE(File::OpenForReading(PathBelow{tree, relative}).IsOpen()) << relative;
     EXPECT_FALSE(File::CreateExclusive(PathBelow{tree, relative}).IsOpen()) << relative;
     EXPECT_FALSE(DeleteFile(PathBelow{tree, relative})) << relative;
   }
-  EXPECT_FALSE(CreateFolderPathBelow(PathBelow{tree, "\\link\\new"}));
-  EXPECT_FALSE(CreateFolderPathBelow(PathBelow{tree, "\\..\\new"}));
+  EXPECT_EQ(CreateFolderPathBelow(PathBelow{tree, "\\link\\new"}), FolderCreation::Failed);
+  EXPECT_EQ(CreateFolderPathBelow(PathBelow{tree, "\\..\\new"}), FolderCreation::Failed);
   EXPECT_EQ(temp.ReadFile("outside\\f.txt"), "outside");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.OsChild("outside")),
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_TRUE(std::filesystem::is_symlink(temp.OsChild("tree\\file-link")));
 
-  EXPECT_TRUE(CreateFolderPathBelow(PathBelow{tree, "\\a\\b\\c"}));
-  EXPECT_FALSE(CreateFolderPathBelow(PathBelow{tree, "\\a\\b\\c"})) << "it exists already";
+  EXPECT_EQ(CreateFolderPathBelow(PathBelow{tree, "\\a\\b\\c"}), FolderCreation::Created);
+  EXPECT_EQ(CreateFolderPathBelow(PathBelow{tree, "\\a\\b\\c"}), FolderCreation::Existed);
   File created = File::CreateExclusive(PathBelow{tree, "\\a\\b\\c\\new.txt"});
   ASSERT_TRUE(created.IsOpen());
   created.Close();
   EXPECT_TRUE(DeleteFile(PathBelow{tree, "\\a\\b\\c\\new.txt"}));
   EXPECT_FALSE(std::filesystem::exists(temp.OsChild("tree\\a\\b\\c\\new.txt")));
+}
+
+TEST(NamedFolder, AFolderMadeMeanwhileByAnotherRunIsAsGoodAsOneMadeHere) {
+  TempFolder temp;
+  temp.MakeFolder("outside");
+  NamedFolder destination = NamedFolder::Open(temp.TypedPath("dst/deeper"));
+  ASSERT_TRUE(destination.IsMissing());
+  temp.MakeFolder("dst\\deeper\\made");  // by another run, after this one opened its folder
+  EXPECT_EQ(destination.CreateMissing(), FolderCreation::Existed);
+  EXPECT_EQ(destination.CreateMissing(), FolderCreation::Existed);
+  temp.WriteFile("dst\\deeper\\file", "");
+  std::filesystem::create_directory_symlink("../../outside", temp.OsChild("dst\\deeper\\link"));
+  const struct {
+    std::string_view relative;
+    FolderCreation expected;
+  } cases[] = {
+      {"\\made", FolderCreation::Existed},      {"\\made\\new", FolderCreation::Created},
+      {"\\made\\new", FolderCreation::Existed}, {"\\file\\new", FolderCreation::Failed},
+      {"\\link\\new", FolderCreation::Failed},  {"\\file", FolderCreation::Failed},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CreateFolderPathBelow(PathBelow{destination, c.relative}), c.expected) << c.relative;
+  EXPECT_TRUE(std::filesystem::is_empty(temp.OsChild("outside")));
+}
+
+TEST(NamedFolder, TellsAFolderInsideAnotherHoweverItIsSpelt) {
+  TempFolder temp;
+  temp.MakeFolder("src\\inner");
+  temp.MakeFolder("other");
+  temp.WriteFile("file", "");
+  std::filesystem::create_directory_symlink("src", temp.OsChild("link"));
+  const NamedFolder source = NamedFolder::Open(temp.TypedPath("src"));
+  const struct {
+    std::string path;
+    bool inside, names_non_folder;
+  } cases[] = {
+      {temp.TypedPath("src"), true, false},
+      {temp.TypedPath("src/inner"), true, false},
+      {temp.TypedPath("src/new/deeper"), true, false},
+      {temp.TypedPath("link/new"), true, false},
+      {temp.TypedPath("other/../src/x"), true, false},
+      {temp.TypedPath("other"), false, false},
+      {temp.TypedPath("new"), false, false},
+      {temp.TypedPath("file"), false, true},
+      {temp.TypedPath("file/new"), false, true},
+  };
+  for (const auto& c : cases) {
+    const NamedFolder folder = NamedFolder::Open(c.path);
+    EXPECT_EQ(folder.LiesWithin(source), c.inside) << c.path;
+    EXPECT_EQ(folder.NamesNonFolder(), c.names_non_folder) << c.path;
+  }
 }
 
 TEST(File, ANewFileIsNeverMadeWhereTheNameIsTaken) {
@@ -236,7 +288,7 @@ TEST(File, ANewFileIsNeverMadeWhereTheNameIsTaken) {
   temp.WriteFile("outside", "outside");
   std::filesystem::create_symlink("../outside", temp.OsChild("tree\\link"));
   std::filesystem::create_symlink("../nowhere", temp.OsChild("tree\\dangling"));
-  const std::string tree = temp.Child("tree");
+  NamedFolder tree = NamedFolder::Open(temp.Child("tree"));
   for (const std::string_view relative : {"\\taken", "\\taken-by-folder", "\\link", "\\dangling"}) {
     EXPECT_FALSE(File::CreateNew(PathBelow{tree, relative}).IsOpen()) << relative;
   }
@@ -279,7 +331,7 @@ TEST(PathBelow, AKeptFolderServesTheNextFileUntilItIsRemoved) {
   temp.MakeFolder("tree\\a\\b");
   temp.WriteFile("tree\\a\\b\\x.txt", "x");
   temp.WriteFile("tree\\a\\b\\y.txt", "y");
-  const std::string tree = temp.Child("tree");
+  NamedFolder tree = NamedFolder::Open(temp.Child("tree"));
   FolderCache cache;
   EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\x.txt", &cache}).IsOpen());
   EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\y.txt", &cache}).IsOpen());

@@ -6,6 +6,7 @@
 // It is C with no dependency beyond the C library because it is loaded into every process a fault test
 // starts, shell and coreutils included; for the same reason it is never built with the sanitizers.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -71,6 +72,7 @@ DEFINE_NEXT(openat)
 DEFINE_NEXT(rename)
 DEFINE_NEXT(renameat)
 DEFINE_NEXT(renameat2)
+DEFINE_NEXT(readdir)
 
 // ---------------------------------------------------------------------------------------------------------
 // The variables, read at every call so that a test can change them with setenv() between steps. Reading
@@ -610,4 +612,20 @@ int renameat(int from_directory, const char* from, int to_directory, const char*
 int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned int flags) {
   delay_rename(to_directory, to);
   return next_renameat2()(from_directory, from, to_directory, to, flags);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Listing a folder: a read error of the folder itself, which the end of a listing looks like but for errno.
+
+struct dirent* readdir(DIR* directory) {
+  if (flag_variable("COPIER_FAULT_LIST") && is_fault_descriptor(dirfd(directory))) {
+    record("list");
+    errno = EIO;
+    return NULL;
+  }
+  return next_readdir()(directory);
+}
+
+struct dirent64* readdir64(DIR* directory) {
+  return (struct dirent64*)readdir(directory);
 }

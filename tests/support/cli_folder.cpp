@@ -13,6 +13,10 @@ namespace copier::test {
 
 namespace fs = std::filesystem;
 
+CliFolder::CliFolder(std::string program) : program_(std::move(program)) {
+  fs::create_directories(root / "program");
+}
+
 std::vector<std::string> CliFolder::WithProgramFolder(const std::vector<std::string>& arguments) const {
   std::vector<std::string> all = {"--program-folder", (root / "program").string()};
   all.insert(all.end(), arguments.begin(), arguments.end());

@@ -15,7 +15,8 @@ namespace copier::test {
 
 class CliFolder {
  public:
-  explicit CliFolder(std::string program) : program_(std::move(program)) {}
+  // The program's folder ("program") exists, as the folder of an installed program does.
+  explicit CliFolder(std::string program);
 
   ProgramResult RunCli(const std::vector<std::string>& arguments) const;
   std::unique_ptr<RunningProgram> StartCli(const std::vector<std::string>& arguments) const;

@@ -12,10 +12,10 @@ namespace copier::test {
 namespace {
 
 constexpr const char* kVariables[] = {
-    "COPIER_FAULT_FILES",           "COPIER_FAULT_READ_EIO", "COPIER_FAULT_WRITE_AFTER",
-    "COPIER_FAULT_WRITE_MODE",      "COPIER_FAULT_FSYNC",    "COPIER_FAULT_CLOSE",
-    "COPIER_FAULT_UNLINK",          "COPIER_FAULT_OPEN",     "COPIER_FAULT_MARKER",
-    "COPIER_FAULT_RENAME_DELAY_MS", "COPIER_FAULT_READ_FLIP"};
+    "COPIER_FAULT_FILES",           "COPIER_FAULT_READ_EIO",  "COPIER_FAULT_WRITE_AFTER",
+    "COPIER_FAULT_WRITE_MODE",      "COPIER_FAULT_FSYNC",     "COPIER_FAULT_CLOSE",
+    "COPIER_FAULT_UNLINK",          "COPIER_FAULT_OPEN",      "COPIER_FAULT_MARKER",
+    "COPIER_FAULT_RENAME_DELAY_MS", "COPIER_FAULT_READ_FLIP", "COPIER_FAULT_LIST"};
 
 void ClearVariables() {
   for (const char* name : kVariables)
@@ -59,6 +59,11 @@ Faults& Faults::WriteAfter(std::int64_t bytes, WriteMode mode) {
 
 Faults& Faults::FailFsync() {
   variables_["COPIER_FAULT_FSYNC"] = "1";
+  return *this;
+}
+
+Faults& Faults::FailList() {
+  variables_["COPIER_FAULT_LIST"] = "1";
   return *this;
 }
 

@@ -35,6 +35,7 @@ class Faults {
   Faults& FailClose();   // close closes, then fails with EIO
   Faults& FailUnlink();  // unlink, unlinkat and remove fail with EACCES
   Faults& FailOpen();    // open, openat and creat fail with EACCES
+  Faults& FailList();    // readdir of a fault folder fails with EIO
   // A rename onto a fault file waits this long first; its marker line comes as the wait begins.
   Faults& DelayRename(std::chrono::milliseconds delay);
 
@@ -53,7 +54,7 @@ class FaultInjection {
   ~FaultInjection();
 
   // The faults that fired so far, in order: "read", "flip", "write", "fsync", "close", "unlink", "open",
-  // "rename".
+  // "list", "rename".
   std::vector<std::string> Fired() const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -33,6 +34,12 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::Child(std::string_view relative) const {
   return relative.empty() ? path_ : path_ + "\\" + std::string(relative);
+}
+
+std::string TempFolder::TypedPath(std::string_view relative) const {
+  std::string path = path_ + "/" + std::string(relative);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 std::filesystem::path TempFolder::OsChild(std::string_view relative) const {

@@ -19,6 +19,9 @@ class TempFolder {
   const std::string& Path() const { return path_; }
   // The engine path of a name below the folder (Windows-1251, "\"-separated).
   std::string Child(std::string_view relative) const;
+  // A folder below this one as a user types it on this system: Windows-1251, "/"-separated, as "\" on
+  // this system belongs to a name.
+  std::string TypedPath(std::string_view relative) const;
   // The operating system's path of a Windows-1251 relative name.
   std::filesystem::path OsChild(std::string_view relative) const;
 

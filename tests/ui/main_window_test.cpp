@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, NumberingFieldsAreOpenExactlyWhileANumberingBoxIsTicked) 
     window->CheckBox3->click();
     window->Edit7->setText(QStringLiteral("-"));
     window->Edit1->setText(QStringLiteral("/nonexistent-source"));
-    window->Edit2->setText(ToQt(temp.Child("out")));
+    window->Edit2->setText(ToQt(temp.TypedPath("out")));
     QString refusal;
     WhenModalShown([&refusal](QWidget& message) {
       refusal = dynamic_cast<QMessageBox&>(message).text();
@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, NumberingFieldsAreOpenExactlyWhileANumberingBoxIsTicked) 
     window->Button3->click();
     EXPECT_EQ(refusal, Qt8("Неверно указана исходная папка: /nonexistent-source"));
     EXPECT_EQ(SettingsFile()[15], "Edit7.Text=_");  // a refused start stores nothing
-    window->Edit1->setText(ToQt(temp.Path()));
+    window->Edit1->setText(ToQt(temp.TypedPath("program")));
     window->Button3->click();
     EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Process);
   }
@@ -341,8 +341,8 @@ TEST_F(MainWindowTest, TheSpinnerStepsWithinOneToTenButATypedCountIsNotLimited) 
     window->Edit8->clear();
     QTest::keyClicks(window->Edit8, QStringLiteral("25"));
     EXPECT_EQ(window->Options().NumberDigits, "25");
-    window->Edit1->setText(ToQt(temp.Path()));
-    window->Edit2->setText(ToQt(temp.Child("out")));
+    window->Edit1->setText(ToQt(temp.TypedPath("program")));
+    window->Edit2->setText(ToQt(temp.TypedPath("out")));
     window->Button3->click();
     EXPECT_EQ(window->State().SettingsLines.back(), "Edit8.Text=25");
   }
@@ -396,8 +396,8 @@ class CopyThroughTheWindow : public MainWindowTest {
   }
 
   void TypeOptions(TForm1& window) {
-    TypeText(window.Edit1, ToQt(temp.Child("Фото"_cpv)));
-    TypeText(window.Edit2, ToQt(temp.Child("Архив"_cpv)));
+    TypeText(window.Edit1, ToQt(temp.TypedPath("Фото"_cpv)));
+    TypeText(window.Edit2, ToQt(temp.TypedPath("Архив"_cpv)));
     TypeText(window.Memo3, QStringLiteral("*.tmp"));
     QTest::keyClick(window.Memo3, Qt::Key_Return);
     TypeText(window.Memo3, QStringLiteral("*.bak"));
@@ -440,8 +440,8 @@ TEST_F(CopyThroughTheWindow, AWholeCopyRunsFromTheButtonsThroughTheReviewWindow)
   }
   // What was typed comes back at the next start.
   const auto reopened = NewWindow();
-  EXPECT_EQ(reopened->Edit1->text(), ToQt(temp.Child("Фото"_cpv)));
-  EXPECT_EQ(reopened->Edit2->text(), ToQt(temp.Child("Архив"_cpv)));
+  EXPECT_EQ(reopened->Edit1->text(), ToQt(temp.TypedPath("Фото"_cpv)));
+  EXPECT_EQ(reopened->Edit2->text(), ToQt(temp.TypedPath("Архив"_cpv)));
   EXPECT_TRUE(reopened->Memo2->toPlainText().isEmpty());
   EXPECT_EQ(reopened->Memo3->toPlainText(), QStringLiteral("*.tmp\n*.bak"));
   EXPECT_EQ(SettingsFile()[6], "Список файлов для запрета=*.tmp|*.bak"_cp);

@@ -55,8 +55,8 @@ TEST(ReviewEndToEnd, AFileMovedToTheForbiddenListIsNotCopiedAndEveryOtherFileIs)
   state.ProgramErrorLogPath = ProgramErrorLogPath();
   TForm2 form(state);
   ReviewedWindow window(form);
-  window.options.SourceFolder = temp.Child("src");
-  window.options.DestinationFolder = temp.Child("dst");
+  window.options.SourceFolder = temp.TypedPath("src");
+  window.options.DestinationFolder = temp.TypedPath("dst");
 
   int main_items_shown = 0;
   WhenModalShown([&](QWidget& shown) {

@@ -1,0 +1,59 @@
+#include "engine/block_folders.h"
+
+#include "job/job_list.h"
+#include "job/tag_line.h"
+#include "platform/cp1251.h"
+
+namespace copier {
+
+namespace {
+
+// On this system "\" separates only the relative parts the engine writes itself; in a folder that is
+// resolved to a POSIX path it is part of a name, and turned into "/" at the system call it would name
+// another folder than the checks saw.
+bool HoldsBackslash(const std::string& folder) {
+  return !IsDrivePath(folder) && folder.find('\\') != std::string::npos;
+}
+
+}  // namespace
+
+BlockFolders BlockFolders::Open(const LineList& job_list, const QuestionList& questions) {
+  BlockFolders folders;
+  for (const std::string& line : job_list) {
+    if (IsSourceLine(line)) {
+      folders.blocks_.push_back(
+          {NormalisePath(questions, GetAttribute(line, kSourceTag, kPathAttribute)), ""});
+    } else if (IsDestinationLine(line) && !folders.blocks_.empty()) {
+      folders.blocks_.back().destination =
+          NormalisePath(questions, GetAttribute(line, kDestinationTag, kPathAttribute));
+    }
+  }
+  for (const Block& block : folders.blocks_) {
+    folders.Of(block.source);
+    folders.Of(block.destination);
+  }
+  return folders;
+}
+
+std::optional<std::string> BlockFolders::Problem(OperationMode mode) {
+  for (const Block& block : blocks_) {
+    if (HoldsBackslash(block.source)) return "Неверно указана исходная папка: "_cp + block.source;
+    if (mode == OperationMode::Delete || block.destination.empty()) continue;
+    const NamedFolder& source = Of(block.source);
+    const NamedFolder& destination = Of(block.destination);
+    // A copy into its own source, as cp refuses it, would take the copies for new source files.
+    if (HoldsBackslash(block.destination) || destination.NamesNonFolder() || destination.LiesWithin(source)) {
+      return "Неверно указана конечная папка: "_cp + block.destination;
+    }
+  }
+  return std::nullopt;
+}
+
+NamedFolder& BlockFolders::Of(const std::string& folder) {
+  if (folder.empty()) return none_;
+  auto found = folders_.find(folder);
+  if (found == folders_.end()) found = folders_.emplace(folder, NamedFolder::Open(folder)).first;
+  return found->second;
+}
+
+}  // namespace copier
