@@ -84,7 +84,11 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
         CancelOperation(state, window);
       }
       if (seen >= 2) {
-        if (window.DeletesPartialTarget()) DeleteUnfinishedTarget(state, window);
+        if (window.DeletesPartialTarget()) {
+          DeleteUnfinishedTarget(state, window);
+        } else {
+          KeepUnfinishedTarget(state, window);
+        }
         return kCancelled;
       }
       handled = seen;

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_file.h"
@@ -13,8 +16,10 @@
 #include "engine/window_ops.h"
 #include "job/job_list.h"
 #include "job/questions.h"
+#include "platform/file_metadata.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
+#include "platform/unfinished_file.h"
 
 namespace copier {
 
@@ -76,18 +81,41 @@ struct DriverState {
   double MaxSizeMB = 2000;
 };
 
+// A folder the operation made for its targets, and what its source folder had, which it gets at the
+// finish, once its content is in place.
+struct CreatedFolder {
+  std::string Destination;
+  std::string Relative;  // below Destination
+  FileMetadata Source;
+};
+
+// Where a file that has more than one name in the source was copied first, so that its other names
+// become names of that copy.
+struct FirstCopy {
+  std::string Destination;
+  std::string Relative;  // below Destination
+};
+
 struct TransferState {
   std::string CurrentSourcePath;
   std::string CurrentTargetPath;
   File SourceHandle;
-  File TargetHandle;
+  UnfinishedFile TargetHandle;
   // Of the open file: whether the kernel refused to move its data itself, so that its chunks go through
   // the buffer; and whether a read error of it was bridged with zero bytes.
   bool KernelCopyRefused = false;
   bool ReadErrorsBridged = false;
+  // Of the open file: what its target gets when complete; where the source's data region being copied
+  // ends (holes between regions are skipped in the target); whether a hole was skipped.
+  std::optional<FileMetadata> SourceMetadata;
+  std::int64_t DataEnd = 0;
+  bool HolesSkipped = false;
   // The folders the last file was opened in, kept open for the next file of the same folder.
   FolderCache SourceFolders;
   FolderCache TargetFolders;
+  std::vector<CreatedFolder> CreatedFolders;
+  // By device and inode.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;
 };
 
 // Created empty at every tick and handed to what the tick calls.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "engine/created_folders.h"
 #include "engine/log_event.h"
 #include "engine/operation_log.h"
 #include "engine/progress.h"
@@ -42,7 +43,8 @@ void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
                                          FileNamePart(driver.CurrentSourceFolder) + std::string(relative));
   if (IsFolder(path)) return;
   const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
-  const bool created = below && CreateFolderPath(PathBelow{driver.CurrentDestinationFolder, *below});
+  const bool created = below && CreateTargetFolders(state, driver.CurrentDestinationFolder, *below,
+                                                     driver.CurrentSourceFolder + std::string(relative));
   LogEvent(state, ops, created ? LogCategory::EmptyFoldersCreated : LogCategory::FoldersNotCreated, path);
 }
 
@@ -115,6 +117,7 @@ void FinishOperation(EngineState& state, WindowOperations& ops, const TickContex
   if (state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen()) {
     TransferStep(state, ops, context, TransferMode::CloseOnly);
   }
+  GiveCreatedFoldersTheirSources(state);
   std::vector<char>().swap(driver.TransferBuffer);
   ops.ClearErrorSelector();
   for (const std::string_view category : CategoriesWithErrors(state.ErrorList))

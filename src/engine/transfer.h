@@ -33,6 +33,9 @@ TransferResult TransferStep(EngineState& state, WindowOperations& ops, const Tic
 // does; logged either way. Also for a program that must stop before the file is done: a partly written
 // file left under the source's name would pass for a copy that a later run skips as existing.
 void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops);
+// Puts the partly written file under its name, as the answer "Нет" to a cancel's question does; logged
+// when it cannot be put there, and then removed.
+void KeepUnfinishedTarget(EngineState& state, WindowOperations& ops);
 
 // Whether more than the update interval, in milliseconds, has passed since the tick's start on the
 // engine's slice clock.

@@ -33,6 +33,8 @@ class Faults {
   Faults& FailClose();   // close closes, then fails with EIO
   Faults& FailUnlink();  // unlink, unlinkat and remove fail with EACCES
   Faults& FailOpen();    // open, openat and creat fail with EACCES
+  // Every open with O_TMPFILE fails with EOPNOTSUPP, as on a file system without unnamed files.
+  Faults& RefuseTmpfile();
   // A rename onto a fault file waits this long first; its marker line comes as the wait begins.
   Faults& DelayRename(std::chrono::milliseconds delay);
 
@@ -50,7 +52,7 @@ class FaultInjection {
   FaultInjection& operator=(const FaultInjection&) = delete;
   ~FaultInjection();
 
-  // The faults that fired so far, in order: "read", "write", "fsync", "close", "unlink", "open", "rename".
+  // The faults that fired so far, in order: "read", "write", "fsync", "close", "unlink", "open", "tmpfile", "rename".
   std::vector<std::string> Fired() const;
 
  private:
