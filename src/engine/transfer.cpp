@@ -156,10 +156,12 @@ class TransferRun {
   }
 
   // A file with more names in the source arrives as one file with as many names, as the first of them
-  // was copied. When that copy cannot be linked to (gone, or on another file system) the file is copied.
+  // was copied. A move has taken the first name away by now, so the count of names no longer tells: the
+  // file open here keeps its identity from being given to another. When the copy cannot be linked to
+  // (gone, or on another file system) the file is copied.
   bool LinkToFirstCopy(PathBelow target) {
     TransferState& transfer = Transfer();
-    if (!transfer.SourceMetadata || transfer.SourceMetadata->link_count < 2) return false;
+    if (!transfer.SourceMetadata) return false;
     const auto first = transfer.FirstCopies.find(SourceIdentity());
     if (first == transfer.FirstCopies.end()) return false;
     const PathBelow existing{first->second.Destination, first->second.Relative};

@@ -166,6 +166,7 @@ TEST_F(WholeCopyTest, HolesAreKeptAndTheCopyEndsAtTheSourceSize) {
 }
 
 TEST_F(WholeCopyTest, HardLinksArriveAsOneFileAndFifosAsFifos) {
+  window.options.Mode = OperationMode::Move;  // the first name is gone when the second comes
   AddFile("\\first", "shared");
   std::filesystem::create_hard_link(Source("first"), Source("second"));
   ASSERT_EQ(mkfifo(Source("pipe").c_str(), 0640), 0);
@@ -178,6 +179,7 @@ TEST_F(WholeCopyTest, HardLinksArriveAsOneFileAndFifosAsFifos) {
   EXPECT_EQ(Info(), "+");
   EXPECT_EQ(StatusOf(Target("first")).st_ino, StatusOf(Target("second")).st_ino);
   EXPECT_EQ(StatusOf(Target("first")).st_nlink, 2u);
+  EXPECT_FALSE(Exists("src\\first") || Exists("src\\second") || Exists("src\\pipe"));
   EXPECT_TRUE(S_ISFIFO(StatusOf(Target("pipe")).st_mode));
   EXPECT_EQ(StatusOf(Target("pipe")).st_mode & 0777, 0640u);
 }
