@@ -118,15 +118,19 @@ class TransferRun {
     // by a call that fails when the name is taken.
     if (!options_.ReplaceExisting && TargetExists(target_below)) return Fail(LogCategory::FilesExist);
     if (options_.ReplaceExisting && !Replaceable(target_below)) return Fail(LogCategory::FilesNotCreated);
+    // Only a regular file opens; what does not is looked at more closely.
     const PathBelow source_below{state_.Driver.CurrentSourceFolder, relative, &transfer.SourceFolders};
-    if (IsSpecial(KindOf(source_below))) return PlaceSpecial(source_below, target_below);
     transfer.SourceHandle = File::OpenForReading(source_below);
+    if (!transfer.SourceHandle.IsOpen() && IsSpecial(KindOf(source_below)))
+      return PlaceSpecial(source_below, target_below);
     if (!transfer.SourceHandle.IsOpen()) return Fail(LogCategory::FilesNotOpened);
     transfer.SourceMetadata = MetadataOf(transfer.SourceHandle);
     if (LinkToFirstCopy(target_below)) return true;
     transfer.TargetHandle = UnfinishedFile::Create(target_below);
     if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated);
-    transfer.DataEnd = 0;
+    // A file that holds as many blocks as its size needs has no holes to look for.
+    const bool sparse = !transfer.SourceMetadata || transfer.SourceMetadata->sparse;
+    transfer.DataEnd = sparse ? 0 : std::numeric_limits<std::int64_t>::max();
     transfer.HolesSkipped = false;
     return true;  // a file just opened is read from its start
   }
@@ -136,8 +140,8 @@ class TransferRun {
   }
 
   static bool TargetExists(PathBelow target) {
-    const EntryKind kind = KindOf(target);
-    return kind != EntryKind::Missing && kind != EntryKind::Folder;
+    const auto attributes = AttributesOf(target);
+    return attributes && (*attributes & kAttributeDirectory) == 0;
   }
 
   // A read-only file is protected from being replaced, as its attribute word promises; a folder cannot be.
@@ -168,6 +172,9 @@ class TransferRun {
     if (!LinkExisting(existing, target, options_.ReplaceExisting)) return false;
     transfer.SourceHandle.Close();
     placed_without_data_ = true;
+    // Its bytes are in place as surely as copied ones, and the progress shows them so.
+    state_.Counters.BytesDone += RecordedSize();
+    state_.Counters.IntervalBytes += RecordedSize();
     return true;
   }
 

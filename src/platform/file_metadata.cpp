@@ -9,6 +9,7 @@ namespace copier {
 namespace {
 
 constexpr mode_t kPermissionBits = 07777;
+constexpr blkcnt_t kBlockSize = 512;  // the unit of st_blocks, whatever the file system's block
 
 FileMetadata FromStatus(const struct stat& status) {
   return {static_cast<std::uint32_t>(status.st_mode & kPermissionBits),
@@ -18,7 +19,8 @@ FileMetadata FromStatus(const struct stat& status) {
           {status.st_mtim.tv_sec, status.st_mtim.tv_nsec},
           status.st_dev,
           status.st_ino,
-          status.st_nlink};
+          status.st_nlink,
+          status.st_blocks * kBlockSize < status.st_size};
 }
 
 struct Times {
@@ -55,7 +57,8 @@ std::optional<FileMetadata> MetadataOf(PathBelow path) {
 bool ApplyMetadata(const File& file, const FileMetadata& metadata) {
   const int descriptor = file.Descriptor();
   // Before the mode: a change of owner clears the set-id bits.
-  if (GivesOwnersAway()) {
+  // A new file is this process's own already; most copies need no change of owner.
+  if (GivesOwnersAway() && (metadata.owner != geteuid() || metadata.group != getegid())) {
     [[maybe_unused]] const int given = fchown(descriptor, metadata.owner, metadata.group);
   }
   const Times times = TimesOf(metadata);

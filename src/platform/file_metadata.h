@@ -25,6 +25,8 @@ struct FileMetadata {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t link_count = 0;
+  // Fewer blocks are given to it than its size needs: it may have holes.
+  bool sparse = false;
 };
 
 std::optional<FileMetadata> MetadataOf(const File& file);

@@ -108,12 +108,12 @@ bool UnfinishedFile::NameTemporarily() {
 
 bool UnfinishedFile::LinkUnnamed(const std::string& name) {
   const int folder = folder_.Descriptor();
-  // Through /proc an unprivileged process may link its unnamed file; AT_EMPTY_PATH needs a capability,
-  // and serves where /proc is not mounted.
-  const std::string proc_path = "/proc/self/fd/" + std::to_string(data_.Descriptor());
-  if (linkat(AT_FDCWD, proc_path.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  // AT_EMPTY_PATH needs a capability that root has; without it the call fails with ENOENT, and an
+  // unprivileged process links its unnamed file through /proc instead.
+  if (linkat(data_.Descriptor(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
   if (errno != ENOENT) return false;
-  return linkat(data_.Descriptor(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+  const std::string proc_path = "/proc/self/fd/" + std::to_string(data_.Descriptor());
+  return linkat(AT_FDCWD, proc_path.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool UnfinishedFile::RenameTemporary(bool replace) {

@@ -179,6 +179,7 @@ TEST_F(WholeCopyTest, HardLinksArriveAsOneFileAndFifosAsFifos) {
   EXPECT_EQ(Info(), "+");
   EXPECT_EQ(StatusOf(Target("first")).st_ino, StatusOf(Target("second")).st_ino);
   EXPECT_EQ(StatusOf(Target("first")).st_nlink, 2u);
+  EXPECT_EQ(state.Counters.BytesDone, 12) << "a linked name's bytes are done too";
   EXPECT_FALSE(Exists("src\\first") || Exists("src\\second") || Exists("src\\pipe"));
   EXPECT_TRUE(S_ISFIFO(StatusOf(Target("pipe")).st_mode));
   EXPECT_EQ(StatusOf(Target("pipe")).st_mode & 0777, 0640u);
