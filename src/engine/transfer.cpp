@@ -324,6 +324,9 @@ class TransferRun {
     transfer.SourceHandle.Close();  // a failure to close what was read changes nothing
     if (!failed_ && mode != TransferMode::CloseOnly && transfer.TargetHandle.IsOpen()) {
       FinishTarget();
+      // A move whose unreadable parts were bridged with zero bytes is not done: the copy lacks those parts,
+      // and the source, which stays, is the only place they may still be recovered from.
+      if (!failed_ && options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged) GiveUpDamagedFile();
     } else {
       // A failed or abandoned file leaves nothing under its name for a later run to take for a copy.
       transfer.TargetHandle.Discard();
@@ -368,27 +371,28 @@ class TransferRun {
   }
 
   TransferResult CompleteFile() {
+    // In delete mode the deletion is the whole work: a file that stays is not done.
+    if (options_.Mode == OperationMode::Delete && !DeleteSource()) return FailFile();
     Line() = SetAttribute(Line(), kFileTag, kInfoAttribute, kVerdictDone);
     Log(IsMainPass() ? LogCategory::FilesDone : LogCategory::PriorityFilesDone);
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;
     TransferResult result = TransferResult::LineDone;
-    if (options_.Mode != OperationMode::Copy) DeleteSource();
+    if (options_.Mode == OperationMode::Move) DeleteSource();
     if (options_.Mode == OperationMode::Delete && SliceUsedUp()) result = TransferResult::LineDoneSliceUsedUp;
     return CancelCheck(result);
   }
 
-  // A moved file whose unreadable parts were bridged with zero bytes keeps its source: the copy lacks
-  // those parts, and the source is the only place they may still be recovered from.
-  void DeleteSource() {
-    const TransferState& transfer = Transfer();
-    const bool keep = options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged;
+  // False, and logged, when the source stays.
+  bool DeleteSource() {
     const auto relative = SourceBelowFolder();
     if (keep || !relative ||
         !DeleteEntry(
             PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
       Log(LogCategory::FilesNotDeleted);
     }
+    Log(LogCategory::FilesNotDeleted);
+    return false;
   }
 
   TransferResult CancelCheck(TransferResult result) {

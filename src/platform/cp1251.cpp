@@ -11,6 +11,15 @@ std::string Cp1251FromUtf8(std::string_view utf8) {
   return result;
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    // A malformed sequence decodes as U+FFFD from its lead byte alone; a real U+FFFD takes three bytes.
+    if (cp1251_detail::DecodeUtf8(text, at) == 0xFFFD && at - start == 1) return false;
+  }
+  return true;
+}
+
 namespace {
 
 void AppendUtf8(std::string& out, char32_t code_point) {
