@@ -386,10 +386,9 @@ class TransferRun {
   // False, and logged, when the source stays.
   bool DeleteSource() {
     const auto relative = SourceBelowFolder();
-    if (keep || !relative ||
-        !DeleteEntry(
-            PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
-      Log(LogCategory::FilesNotDeleted);
+    if (relative &&
+        DeleteEntry(PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
+      return true;
     }
     Log(LogCategory::FilesNotDeleted);
     return false;
