@@ -122,7 +122,7 @@ Timing TimeCp(const Tree& tree, const fs::path& target) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execlp("cp", "cp", "-r", tree.root.c_str(), target.c_str(), static_cast<char*>(nullptr));
+    execlp("cp", "cp", "-a", tree.root.c_str(), target.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -20,7 +20,6 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
-#include "platform/unfinished_file.h"
 
 namespace copier::cli {
 
@@ -41,9 +40,9 @@ constexpr double kTickMilliseconds = 10;
 // buttons do.
 std::atomic<int> interrupts{0};
 
-// Ends the program with the signal's own status, never with a part-written file under its final name.
+// Ends the program with the signal's own status. A part-written file never has its final name, so there is
+// nothing to remove first.
 void EndAtOnce(int signal_number) {
-  DeleteUnfinishedFileFromSignal();
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
   sigaction(signal_number, &plain, nullptr);
@@ -116,7 +115,11 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
     if (seen > handled) {
       if (handled == 0) CancelOperation(state, window);
       if (seen >= 2) {
-        if (window.DeletesPartialTarget()) DeleteUnfinishedTarget(state, window);
+        if (window.DeletesPartialTarget()) {
+          DeleteUnfinishedTarget(state, window);
+        } else {
+          KeepUnfinishedTarget(state, window);
+        }
         return kCancelled;
       }
       handled = seen;

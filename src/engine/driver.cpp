@@ -82,7 +82,9 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.CurrentSourcePath.clear();
   transfer.CurrentTargetPath.clear();
   transfer.SourceHandle.Close();
-  transfer.TargetHandle.Close();
+  transfer.TargetHandle.Discard();
+  transfer.CreatedFolders.clear();
+  transfer.FirstCopies.clear();
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

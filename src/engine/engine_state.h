@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/text_file.h"
@@ -15,8 +18,10 @@
 #include "engine/window_ops.h"
 #include "job/job_list.h"
 #include "job/questions.h"
+#include "platform/file_metadata.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
+#include "platform/unfinished_file.h"
 
 namespace copier {
 
@@ -103,18 +108,41 @@ struct BridgedFile {
   std::vector<ByteRange> ZeroFilled;
 };
 
+// A folder the operation made for its targets, and what its source folder had, which it gets at the
+// finish, once its content is in place.
+struct CreatedFolder {
+  std::string Destination;
+  std::string Relative;  // below Destination
+  FileMetadata Source;
+};
+
+// Where a file that has more than one name in the source was copied first, so that its other names
+// become names of that copy.
+struct FirstCopy {
+  std::string Destination;
+  std::string Relative;  // below Destination
+};
+
 struct TransferState {
   std::string CurrentSourcePath;
   std::string CurrentTargetPath;
   File SourceHandle;
-  File TargetHandle;
+  UnfinishedFile TargetHandle;
   // Of the open file: whether the kernel refused to move its data itself, so that its chunks go through
   // the buffer; and the parts of it that read errors made bridge with zero bytes.
   bool KernelCopyRefused = false;
   std::vector<ByteRange> ZeroFilled;
+  // Of the open file: what its target gets when complete; where the source's data region being copied
+  // ends (holes between regions are skipped in the target); whether a hole was skipped.
+  std::optional<FileMetadata> SourceMetadata;
+  std::int64_t DataEnd = 0;
+  bool HolesSkipped = false;
   // The folders the last file was opened in, kept open for the next file of the same folder.
   FolderCache SourceFolders;
   FolderCache TargetFolders;
+  std::vector<CreatedFolder> CreatedFolders;
+  // By device and inode.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;
 };
 
 // Created empty at every tick and handed to what the tick calls.

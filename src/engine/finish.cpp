@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "common/text_file.h"
+#include "engine/created_folders.h"
 #include "engine/log_event.h"
 #include "engine/operation_log.h"
 #include "engine/progress.h"
@@ -46,7 +47,7 @@ void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
   const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
   if (!below) return LogEvent(state, ops, LogCategory::FoldersNotCreated, path, kOutsideFolderReason);
   const FolderCreation created =
-      CreateFolderPath(PathBelow{driver.Folders.Of(driver.CurrentDestinationFolder), *below});
+      CreateTargetFolders(state, *below, driver.CurrentSourceFolder + std::string(relative));
   if (created == FolderCreation::Existed) return;
   if (created == FolderCreation::Created) return LogEvent(state, ops, LogCategory::EmptyFoldersCreated, path);
   LogEvent(state, ops, LogCategory::FoldersNotCreated, path, LastFailureReason());
@@ -147,6 +148,7 @@ void FinishOperation(EngineState& state, WindowOperations& ops, const TickContex
   if (state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen()) {
     TransferStep(state, ops, context, TransferMode::CloseOnly);
   }
+  GiveCreatedFoldersTheirSources(state);
   std::vector<char>().swap(driver.TransferBuffer);
   if (driver.RunState == RunStateValue::Cancel) driver.StoppedByCancel = true;
   ops.ClearErrorSelector();

@@ -17,6 +17,8 @@
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "platform/special_files.h"
+#include "platform/unfinished_file.h"
 #include "platform/system.h"
 
 namespace copier {
@@ -124,20 +126,38 @@ class BlockScan {
     // during the scan still counts from the next folder on.
     const std::int64_t interval = ParseInteger(ops_.Options().UpdateInterval);
     for (const FolderEntry& entry : entries) {
-      if (!InFileAttributeSets(entry.attributes)) continue;
-      AddFile(entry);
+      // A file that another run is still writing, or that a killed run left, is nobody's copy.
+      if (entry.name.starts_with(kUnfinishedNamePrefix)) continue;
+      const std::optional<std::int64_t> size = SizeOfFile(entry, folder);
+      if (!size) continue;
+      AddFile(entry.name, *size);
       state_.Counters.FilesTotal += 1;
-      state_.Counters.BytesTotal += entry.size;
+      state_.Counters.BytesTotal += *size;
       RefreshNoticeWhenDue(interval, folder);
     }
   }
 
-  void AddFile(const FolderEntry& entry) {
+  // The size a file of the job counts with, or nothing for an entry that is not one. A link, FIFO or
+  // device node is made anew at the target, never read, so it counts no bytes. A socket belongs to a
+  // running program and cannot be made anew: the log says it stays behind.
+  std::optional<std::int64_t> SizeOfFile(const FolderEntry& entry, const std::string& folder) {
+    if (InFileAttributeSets(entry.attributes)) return entry.size;
+    if ((entry.attributes & kAttributeDirectory) != 0) return std::nullopt;
+    if ((entry.attributes & kAttributeReparsePoint) != 0) return 0;
+    if ((entry.attributes & kAttributeDevice) == 0) return std::nullopt;
+    const std::string relative = context_.RelativeFolder + "\\" + entry.name;
+    NamedFolder& source = state_.Driver.Folders.Of(state_.Driver.CurrentSourceFolder);
+    if (KindOf(PathBelow{source, relative}) != EntryKind::Socket) return 0;
+    AppendToLog(state_, ops_, "Сокет не копируется: "_cp + folder + entry.name);
+    return std::nullopt;
+  }
+
+  void AddFile(const std::string& name, std::int64_t size) {
     // Built from its parts rather than by cutting the source folder's text out of the full path, which
     // would also cut it out of a name holding that text (source "data", file "metadata.txt").
-    const std::string path = context_.RelativeFolder + "\\" + entry.name;
+    const std::string path = context_.RelativeFolder + "\\" + name;
     if (IsListed(path)) return;
-    new_lines_.push_back(FileLine(path, SizeText(entry.size), SizeInfo(entry.size)));
+    new_lines_.push_back(FileLine(path, SizeText(size), SizeInfo(size)));
   }
 
   bool IsListed(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <span>
 
@@ -10,12 +11,15 @@
 #include "common/paths.h"
 #include "common/saturating.h"
 #include "engine/copy_check.h"
+#include "engine/created_folders.h"
 #include "engine/log_event.h"
 #include "engine/progress.h"
 #include "engine/target_names.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
-#include "platform/unfinished_file.h"
+#include "platform/data_regions.h"
+#include "platform/file_metadata.h"
+#include "platform/special_files.h"
 
 namespace copier {
 
@@ -23,6 +27,7 @@ namespace {
 
 constexpr std::string_view kUnspellableReason = "имя не записывается в кодовой странице Windows-1251"_cpv;
 constexpr std::string_view kExistsReason = "файл с таким именем уже есть"_cpv;
+constexpr std::string_view kReadOnlyTargetReason = "файл с таким именем только для чтения"_cpv;
 constexpr std::string_view kKeptDamagedSourceReason =
     "исходный файл оставлен: в копии нечитаемые места заполнены нулями"_cpv;
 
@@ -36,11 +41,22 @@ bool IsParentComponent(std::string_view relative) {
   return false;
 }
 
-// A chunk read into the buffer waits there to be written; one the kernel moved is written already.
+// A chunk read into the buffer waits there to be written; one the kernel moved is written already, and
+// a hole skipped in the source is skipped in the target too.
 struct Chunk {
   std::int64_t size = 0;
   bool in_buffer = false;
 };
+
+// A hole skipped at the end of the source is part of the target all the same.
+bool EndTargetAtSize(TransferState& transfer, std::int64_t size) {
+  return !transfer.HolesSkipped || SetFileSize(transfer.TargetHandle.Data(), size);
+}
+
+// Removes what a file line names below its folder, a regular file or a link, FIFO or device node itself.
+bool DeleteEntry(PathBelow path) {
+  return DeleteFile(path) || DeleteSpecial(path);
+}
 
 // One call of the transfer step: the options as they are at this moment, and the outcome of the file.
 class TransferRun {
@@ -54,7 +70,8 @@ class TransferRun {
 
   TransferResult Run(TransferMode mode) {
     if (mode == TransferMode::Start && !StartFile()) return CloseFile(mode);
-    if (mode == TransferMode::Start && options_.Mode == OperationMode::Delete) return CompleteFile();
+    if (mode == TransferMode::Start && (options_.Mode == OperationMode::Delete || placed_without_data_))
+      return CompleteFile();
     if (mode == TransferMode::Start && identical_) return CompleteIdentical();
     if (mode == TransferMode::CloseOnly) return CloseFile(mode);
     return ChunkLoop(mode);
@@ -102,7 +119,8 @@ class TransferRun {
     NamedFolder& destination = state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder);
     const PathBelow target_below{destination, *target, &transfer.TargetFolders};
     if (!HoldingFolderExists(target_below)) {
-      const FolderCreation created = CreateFolderPath(PathBelow{destination, FolderPart(*target)});
+      const FolderCreation created =
+          CreateTargetFolders(state_, FolderPart(*target), FolderPart(transfer.CurrentSourcePath));
       if (created == FolderCreation::Failed) return Fail(LogCategory::FoldersNotCreated, LastFailureReason());
       if (created == FolderCreation::Created) Log(LogCategory::FoldersCreated);
     }
@@ -111,25 +129,86 @@ class TransferRun {
       identical_ = true;
       return true;
     }
-    // Without replacing, the target is only ever created new, so a file that appears meanwhile under its
-    // name is never emptied; an existing file is asked about only when an open fails, which keeps the
-    // order of the checks: an existing target counts before an unopenable source.
+    // Without replacing, a target that exists counts before a source that cannot be opened. Whatever
+    // appears under the name meanwhile is never touched: the target gets its name only when complete,
+    // by a call that fails when the name is taken.
+    if (!options_.ReplaceExisting && TargetExists(target_below))
+      return Fail(LogCategory::FilesExist, kExistsReason);
+    if (options_.ReplaceExisting && !Replaceable(target_below))
+      return Fail(LogCategory::FilesNotCreated, kReadOnlyTargetReason);
+    // Only a regular file opens; what does not is looked at more closely.
     transfer.SourceHandle = File::OpenForReading(source_below);
-    if (!transfer.SourceHandle.IsOpen())
-      return FailExistingTargetOr(target_below, LogCategory::FilesNotOpened);
-    transfer.TargetHandle =
-        options_.ReplaceExisting ? File::CreateExclusive(target_below) : File::CreateNew(target_below);
-    if (!transfer.TargetHandle.IsOpen())
-      return FailExistingTargetOr(target_below, LogCategory::FilesNotCreated);
-    MarkUnfinishedFile(transfer.CurrentTargetPath);
+    if (!transfer.SourceHandle.IsOpen()) {
+      const std::string reason = LastFailureReason();
+      if (IsSpecial(KindOf(source_below))) return PlaceSpecial(source_below, target_below);
+      return Fail(LogCategory::FilesNotOpened, reason);
+    }
+    transfer.SourceMetadata = MetadataOf(transfer.SourceHandle);
+    if (LinkToFirstCopy(target_below)) return true;
+    transfer.TargetHandle = UnfinishedFile::Create(target_below);
+    if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated, LastFailureReason());
+    // A file that holds as many blocks as its size needs has no holes to look for.
+    const bool sparse = !transfer.SourceMetadata || transfer.SourceMetadata->sparse;
+    transfer.DataEnd = sparse ? 0 : std::numeric_limits<std::int64_t>::max();
+    transfer.HolesSkipped = false;
     return true;  // a file just opened is read from its start
   }
 
-  // The reason of the failed open is taken before the look at the target can replace it.
-  bool FailExistingTargetOr(PathBelow target, LogCategory failure) {
-    const std::string reason = LastFailureReason();
-    if (!options_.ReplaceExisting && IsFile(target)) return Fail(LogCategory::FilesExist, kExistsReason);
-    return Fail(failure, reason);
+  static bool IsSpecial(EntryKind kind) {
+    return kind != EntryKind::RegularFile && kind != EntryKind::Missing && kind != EntryKind::Folder;
+  }
+
+  static bool TargetExists(PathBelow target) {
+    const auto attributes = AttributesOf(target);
+    return attributes && (*attributes & kAttributeDirectory) == 0;
+  }
+
+  // A read-only file is protected from being replaced, as its attribute word promises; a folder cannot be.
+  static bool Replaceable(PathBelow target) {
+    const auto attributes = AttributesOf(target);
+    return !attributes || (*attributes & (kAttributeReadOnly | kAttributeDirectory)) == 0 ||
+           (*attributes & kAttributeReparsePoint) != 0;
+  }
+
+  // A link, FIFO or device node is made anew, never opened: a link is never followed, and opening a FIFO
+  // would wait for its writer.
+  bool PlaceSpecial(PathBelow source, PathBelow target) {
+    if (!RecreateSpecial(source, target, options_.ReplaceExisting))
+      return Fail(LogCategory::FilesNotCreated, LastFailureReason());
+    placed_without_data_ = true;
+    return true;
+  }
+
+  // A file with more names in the source arrives as one file with as many names, as the first of them
+  // was copied. A move has taken the first name away by now, so the count of names no longer tells: the
+  // file open here keeps its identity from being given to another. When the copy cannot be linked to
+  // (gone, or on another file system) the file is copied.
+  bool LinkToFirstCopy(PathBelow target) {
+    TransferState& transfer = Transfer();
+    if (!transfer.SourceMetadata) return false;
+    const auto first = transfer.FirstCopies.find(SourceIdentity());
+    if (first == transfer.FirstCopies.end()) return false;
+    const PathBelow existing{state_.Driver.Folders.Of(first->second.Destination), first->second.Relative};
+    if (!LinkExisting(existing, target, options_.ReplaceExisting)) return false;
+    transfer.SourceHandle.Close();
+    placed_without_data_ = true;
+    // Its bytes are in place as surely as copied ones, and the progress shows them so.
+    state_.Counters.BytesDone += RecordedSize();
+    state_.Counters.IntervalBytes += RecordedSize();
+    return true;
+  }
+
+  std::pair<std::uint64_t, std::uint64_t> SourceIdentity() const {
+    return {Transfer().SourceMetadata->device, Transfer().SourceMetadata->inode};
+  }
+
+  void RememberFirstCopy() {
+    TransferState& transfer = Transfer();
+    if (!transfer.SourceMetadata || transfer.SourceMetadata->link_count < 2) return;
+    if (const auto target = TargetBelowFolder()) {
+      transfer.FirstCopies.try_emplace(SourceIdentity(),
+                                       FirstCopy{state_.Driver.CurrentDestinationFolder, *target});
+    }
   }
 
   NamedFolder& SourceFolder() { return state_.Driver.Folders.Of(state_.Driver.CurrentSourceFolder); }
@@ -147,6 +226,7 @@ class TransferRun {
     assert(!state_.Driver.TransferBuffer.empty());
     while (true) {
       Chunk chunk = NextChunk();
+      if (failed_) return CloseFile(mode);
       if (chunk.size == 0 && state_.Counters.FileBytesDone < RecordedSize()) {
         if (!BridgeReadError(chunk)) return CloseFile(mode);
       }
@@ -164,18 +244,51 @@ class TransferRun {
   // by the read and a write error by the write, with the same outcome as without the kernel's help.
   Chunk NextChunk() {
     TransferState& transfer = Transfer();
-    std::vector<char>& buffer = state_.Driver.TransferBuffer;
+    const std::int64_t position = state_.Counters.FileBytesDone;
+    if (position >= transfer.DataEnd) {
+      if (const std::optional<Chunk> hole = SkipHole(position)) return *hole;
+    }
+    const std::size_t size = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()),
+                               std::max<std::int64_t>(transfer.DataEnd - position, 0)));
+    if (size == 0) return {0, false};
+    const std::span<char> buffer(state_.Driver.TransferBuffer.data(), size);
     if (!transfer.KernelCopyRefused) {
       const std::int64_t moved =
-          transfer.SourceHandle.CopyTo(transfer.TargetHandle, static_cast<std::int64_t>(buffer.size()));
+          transfer.SourceHandle.CopyTo(transfer.TargetHandle.Data(), static_cast<std::int64_t>(size));
       if (moved > 0) return {moved, false};
       // Once the kernel has moved a part of this file, nothing more means its end. A kernel that moves
-      // nothing of it at all may be refusing the pair of files; a plain read tells.
-      if (moved == 0 && state_.Counters.FileBytesDone > 0) return {0, false};
+      // nothing of it at all may be refusing the pair of files; a plain read tells. So it does after a
+      // skipped hole, as then the kernel need not have moved anything.
+      if (moved == 0 && position > 0 && !transfer.HolesSkipped) return {0, false};
       transfer.KernelCopyRefused = true;
     }
     // A failed read counts as nothing read.
     return {std::max<std::int64_t>(transfer.SourceHandle.Read(buffer), 0), true};
+  }
+
+  // The hole that lies at the position, skipped in the source and the target alike, as a chunk moved;
+  // nothing when data lies there, and the end of the data from there is known now. A source whose holes
+  // cannot be found is copied whole.
+  std::optional<Chunk> SkipHole(std::int64_t position) {
+    TransferState& transfer = Transfer();
+    const std::optional<DataRegion> region = NextDataRegion(transfer.SourceHandle, position);
+    if (!region) {
+      transfer.DataEnd = std::numeric_limits<std::int64_t>::max();
+      return std::nullopt;
+    }
+    // A file that shrank since the scan has its end before the position: no data, no hole.
+    transfer.DataEnd = std::max(region->end, position);
+    if (region->start <= position) return std::nullopt;
+    const std::int64_t hole = region->start - position;
+    if (!transfer.TargetHandle.Data().SeekForward(hole)) {
+      const std::string reason = LastFailureReason();
+      ForgetFileBytes();
+      Fail(LogCategory::FilesNotCreated, reason);
+      return Chunk{0, false};
+    }
+    transfer.HolesSkipped = true;
+    return Chunk{hole, false};
   }
 
   // Nothing was read before the recorded size was reached. False when the file fails.
@@ -234,7 +347,7 @@ class TransferRun {
   // move never deletes its source after it.
   bool WriteChunk(std::int64_t size) {
     const std::span<const char> bytes(state_.Driver.TransferBuffer.data(), static_cast<std::size_t>(size));
-    if (Transfer().TargetHandle.Write(bytes) == size) return true;
+    if (Transfer().TargetHandle.Data().Write(bytes) == size) return true;
     const std::string reason = LastFailureReason();
     ForgetFileBytes();
     return Fail(LogCategory::FilesNotCreated, reason);
@@ -252,9 +365,9 @@ class TransferRun {
       }
       if (!failed_ && options_.VerifyCopies) VerifyTarget();
     } else {
-      transfer.TargetHandle.Close();
+      // A failed or abandoned file leaves nothing under its name for a later run to take for a copy.
+      transfer.TargetHandle.Discard();
     }
-    ClearUnfinishedFile();
     if (failed_) {
       state_.Counters.FileBytesDone = 0;
       return FailFile();
@@ -264,14 +377,21 @@ class TransferRun {
     return CompleteFile();
   }
 
-  // A complete copy counts only once its close has succeeded, and a move's data must be on the disk
-  // before its source may go.
+  // A complete copy counts only once it is closed and under its name, and a move's data must be on the
+  // disk before its source may go. The mode and times are kept where the target's file system can hold
+  // them; one that cannot (a memory card's) still gets the data.
   void FinishTarget() {
-    File& target = Transfer().TargetHandle;
-    const bool synced = options_.Mode != OperationMode::Move || target.SyncData();
-    const std::string sync_failure = synced ? "" : LastFailureReason();
-    if (target.Close() && synced) return;
-    const std::string reason = synced ? LastFailureReason() : sync_failure;
+    TransferState& transfer = Transfer();
+    File& target = transfer.TargetHandle.Data();
+    const bool sized = EndTargetAtSize(transfer, state_.Counters.FileBytesDone);
+    if (sized && transfer.SourceMetadata) ApplyMetadata(target, *transfer.SourceMetadata);
+    const bool synced = sized && (options_.Mode != OperationMode::Move || target.SyncData());
+    if (synced && transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
+      RememberFirstCopy();
+      return;
+    }
+    const std::string reason = LastFailureReason();
+    transfer.TargetHandle.Discard();
     ForgetFileBytes();
     Fail(LogCategory::FilesNotCreated, reason);
   }
@@ -335,7 +455,7 @@ class TransferRun {
       Log(LogCategory::FilesNotDeleted, kOutsideFolderReason);
       return false;
     }
-    if (DeleteFile(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
+    if (DeleteEntry(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
       return true;
     }
     Log(LogCategory::FilesNotDeleted, LastFailureReason());
@@ -355,7 +475,11 @@ class TransferRun {
         ops_.MessageDialog("", "Удалить необработанный файл: "_cp + transfer.CurrentTargetPath + "?",
                            "Да"_cpv, "Нет"_cpv, "", 3);
     ops_.StartTimer();
-    if (answer == 1) DeleteUnfinishedTarget(state_, ops_);
+    if (answer == 1) {
+      DeleteUnfinishedTarget(state_, ops_);
+    } else {
+      KeepUnfinishedTarget(state_, ops_);
+    }
     return result;
   }
 
@@ -366,6 +490,8 @@ class TransferRun {
   const std::int64_t interval_;
   bool failed_ = false;
   bool identical_ = false;  // the target already holds what the source holds
+  // The target was made without copying data: a link, FIFO or device node, or one more name of a copy.
+  bool placed_without_data_ = false;
 };
 
 }  // namespace
@@ -378,15 +504,20 @@ TransferResult TransferStep(EngineState& state, WindowOperations& ops, const Tic
 void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops) {
   TransferState& transfer = state.Transfer;
   if (!transfer.TargetHandle.IsOpen()) return;
-  transfer.TargetHandle.Close();
-  ClearUnfinishedFile();
-  const std::string& destination = state.Driver.CurrentDestinationFolder;
-  const auto target = PathBelowFolder(transfer.CurrentTargetPath, destination);
-  if (!target) return LogEvent(state, ops, LogCategory::FilesNotDeleted, "", kOutsideFolderReason);
-  if (DeleteFile(PathBelow{state.Driver.Folders.Of(destination), *target})) {
-    return LogEvent(state, ops, LogCategory::UnfinishedFileDeleted, "");
+  // It never had a name that anything else could have taken meanwhile.
+  transfer.TargetHandle.Discard();
+  LogEvent(state, ops, LogCategory::UnfinishedFileDeleted, "");
+}
+
+void KeepUnfinishedTarget(EngineState& state, WindowOperations& ops) {
+  TransferState& transfer = state.Transfer;
+  if (!transfer.TargetHandle.IsOpen()) return;
+  if (!EndTargetAtSize(transfer, state.Counters.FileBytesDone) ||
+      !transfer.TargetHandle.PutInPlace(ops.Options().ReplaceExisting)) {
+    const std::string reason = LastFailureReason();
+    transfer.TargetHandle.Discard();
+    LogEvent(state, ops, LogCategory::FilesNotCreated, "", reason);
   }
-  LogEvent(state, ops, LogCategory::FilesNotDeleted, "", LastFailureReason());
 }
 
 bool SliceUsedUp(const EngineState& state, const TickContext& context, std::int64_t update_interval) {

@@ -30,10 +30,12 @@ enum class TransferResult {
 TransferResult TransferStep(EngineState& state, WindowOperations& ops, const TickContext& context,
                             TransferMode mode);
 
-// Closes the file being written, when one is, and deletes it, as the answer "Да" to a cancel's question
-// does; logged either way. Also for a program that must stop before the file is done: a partly written
-// file left under the source's name would pass for a copy that a later run skips as existing.
+// Removes the file being written, when one is, as the answer "Да" to a cancel's question does; it never had
+// its name, so nothing under the name changes. Also for a program that must stop before the file is done.
 void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops);
+// Puts the partly written file under its name, as the answer "Нет" to a cancel's question does; logged
+// when it cannot be put there, and then removed.
+void KeepUnfinishedTarget(EngineState& state, WindowOperations& ops);
 
 // Whether more than the update interval, in milliseconds, has passed since the tick's start on the
 // engine's slice clock.

@@ -251,6 +251,30 @@ void FolderCache::Forget() {
   key_.clear();
 }
 
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), name_(std::move(other.name_)) {}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
+  std::swap(descriptor_, other.descriptor_);
+  std::swap(name_, other.name_);
+  return *this;
+}
+
+HeldFolder::~HeldFolder() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+HeldFolder HoldFolderOf(PathBelow path) {
+  int held = -1;
+  std::string name;
+  InFolderBelow(path, -1, [&](int folder, const std::string& last) {
+    name = last;
+    held = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    return held;
+  });
+  return HeldFolder(held, std::move(name));
+}
+
 bool IsDrivePath(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return false;
   const char letter = path[0];

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace copier {
@@ -153,6 +154,30 @@ class FolderCache {
   int descriptor_ = -1;
 };
 
+// The folder that holds a path's last component, open for the platform layer's calls relative to it, and
+// that component's name as the system spells it.
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+  HeldFolder(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {}
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  HeldFolder(HeldFolder&& other) noexcept;
+  HeldFolder& operator=(HeldFolder&& other) noexcept;
+  ~HeldFolder();
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  int Descriptor() const { return descriptor_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  int descriptor_ = -1;
+  std::string name_;
+};
+
+// Reached as every other call below a folder reaches it; not open when the folder is not there.
+HeldFolder HoldFolderOf(PathBelow path);
+
 // The attribute word of the entry at a path below a folder, as `AttributesOf` gives it.
 std::optional<FileAttributes> AttributesOf(PathBelow path);
 // What tells that two files hold the same without reading either: the size and the modification time.
@@ -209,7 +234,12 @@ class File {
   // Holds an existing file exclusively without changing it; fails while anyone else holds it open.
   static File HoldExclusive(std::string_view path);
 
+  // Takes over a descriptor that the platform layer opened elsewhere.
+  static File Adopt(int descriptor) { return File(descriptor); }
+
   bool IsOpen() const { return descriptor_ >= 0; }
+  // For the platform layer's other calls on the same open file.
+  int Descriptor() const { return descriptor_; }
   // Bytes read, 0 at the end of the file, -1 on a read error.
   std::int64_t Read(std::span<char> buffer);
   // Bytes written: fewer than given only when the write failed.

@@ -1,15 +1,55 @@
-// The file the program is writing under its final name, remembered so that a signal which ends the
-// program at once does not leave it there half-written: a later run would take it for a finished copy.
+// A target file that no one sees under its name until it is complete: a power cut, a kill or a full disk
+// leaves nothing that a later run could take for a finished copy, and an old file it replaces stays whole
+// until the one rename that puts the new one in its place.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace copier {
 
-// Remembers the file at an engine path as being written; a path too long to remember is not.
-void MarkUnfinishedFile(std::string_view path);
-void ClearUnfinishedFile();
-// Deletes the remembered file. Safe inside a signal handler, and meant for one that ends the program.
-void DeleteUnfinishedFileFromSignal();
+// Where the file system cannot hold an unnamed file, the file is written under a hidden name that starts
+// with this; a scan never takes such a name for a file of a job.
+inline constexpr std::string_view kUnfinishedNamePrefix = ".copier-unfinished-";
+
+// A fresh name of that kind, unlike any other run's, even of the same process.
+std::string UnfinishedName();
+
+class UnfinishedFile {
+ public:
+  UnfinishedFile() = default;
+  UnfinishedFile(const UnfinishedFile&) = delete;
+  UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+  UnfinishedFile(UnfinishedFile&& other) noexcept;
+  UnfinishedFile& operator=(UnfinishedFile&& other) noexcept;
+  ~UnfinishedFile() { Discard(); }
+
+  // A new, empty file in the folder that holds the path, for writing; the path's own name is not touched
+  // yet. Not open when the folder is missing or refuses a new file.
+  static UnfinishedFile Create(PathBelow path);
+
+  bool IsOpen() const { return data_.IsOpen(); }
+  File& Data() { return data_; }
+
+  // Closes the file and gives it its name. Without `replace` this fails when the name is taken, by
+  // whatever; with it one rename puts the file in place of what had the name. When the file cannot be
+  // closed or put in place it is removed: false, and nothing of it is left.
+  bool PutInPlace(bool replace);
+  // Closes and removes the file; nothing of it is left.
+  void Discard();
+
+ private:
+  bool NameTemporarily();
+  bool LinkUnnamed(const std::string& name);
+  bool RenameTemporary(bool replace);
+  void RemoveTemporary();
+
+  HeldFolder folder_;
+  File data_;
+  // Empty while the file is unnamed.
+  std::string temporary_name_;
+};
 
 }  // namespace copier

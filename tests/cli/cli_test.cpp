@@ -191,7 +191,7 @@ TEST_F(CliTest, CtrlCInTheMiddleOfALargeFileCancels) {
                                           "--chunk",  "1",   "--no-save-results"};
     if (keep) arguments.push_back("--keep-partial");
     const auto program = StartCli(arguments);
-    WaitUntilWritten("dst/src/large.bin");
+    WaitUntilUnderWay("dst/src");
     program->Signal(SIGINT);
     const ProgramResult result = program->Wait();
     EXPECT_EQ(result.status, 2) << result.err;
@@ -215,7 +215,7 @@ TEST_F(CliTest, ASecondCtrlCClosesAtOnceAndStillDeletesThePartlyWrittenFile) {
                                           "--interval", "3000", "--no-save-results"};
     if (keep) arguments.push_back("--keep-partial");
     const auto program = StartCli(arguments);
-    WaitUntilWritten("dst/src/large.bin");
+    WaitUntilUnderWay("dst/src");
     program->Signal(SIGINT);
     std::this_thread::sleep_for(100ms);
     program->Signal(SIGINT);

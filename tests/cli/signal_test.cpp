@@ -35,7 +35,7 @@ class SignalTest : public testing::Test, public test::CliFolder {
                                           "--no-save-results"};
     if (!mode.empty()) arguments.push_back(mode);
     auto program = StartCli(arguments);
-    WaitUntilWritten("dst/src/large.bin");
+    WaitUntilUnderWay("dst/src");
     return program;
   }
 

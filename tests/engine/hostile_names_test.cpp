@@ -153,12 +153,13 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
         FolderLine("")},
        "\\lf\x98name",
        "lf\nname"},
+      // Listed as links, to be made anew with their text, and never entered.
       {"symbolic links to outside",
        [](HostileTree& t) {
          std::filesystem::create_symlink("../outside.txt", t.Os("link.txt"));
          std::filesystem::create_directory_symlink("..", t.Os("up"));
        },
-       {FolderLine("")},
+       {FileLine("\\link.txt", "0 байт"_cpv, ""), FileLine("\\up", "0 байт"_cpv, ""), FolderLine("")},
        "",
        ""},
   };

@@ -125,6 +125,9 @@ TEST_F(ScannerTest, MissingSourceFolderAddsNothing) {
   EXPECT_EQ(context.InsertAt, kHeaderLines);
 }
 
+// Links, FIFOs and device nodes are files of the job, made anew at the target, so they count no bytes; a
+// link to a folder is never entered. A socket cannot be made anew and the log says so; a file that a run
+// is still writing, or that a killed one left, is nobody's.
 TEST_F(ScannerTest, TreeWithCyrillicHiddenAndSkippedEntries) {
   temp.MakeFolder("Фото\\2010"_cpv);
   temp.WriteFile("Фото\\2010\\снимок.jpg"_cpv, "1234");
@@ -137,6 +140,8 @@ TEST_F(ScannerTest, TreeWithCyrillicHiddenAndSkippedEntries) {
   std::filesystem::create_symlink(temp.OsChild("Фото"_cpv), temp.OsChild("ссылка на папку"_cpv));
   std::filesystem::create_symlink(temp.OsChild("Фото\\Опись.txt"_cpv), temp.OsChild("ссылка.txt"_cpv));
   ASSERT_EQ(mkfifo(temp.OsChild("канал"_cpv).c_str(), 0600), 0);
+  ASSERT_EQ(mknod(temp.OsChild("гнездо"_cpv).c_str(), S_IFSOCK | 0600, 0), 0);
+  temp.WriteFile(".copier-unfinished-1-2", "unfinished");
 
   EXPECT_EQ(ScanTemp(), Sorted(std::vector<std::string>{
                             FolderLine(""),
@@ -147,9 +152,13 @@ TEST_F(ScannerTest, TreeWithCyrillicHiddenAndSkippedEntries) {
                             FileLine("\\Фото\\2010\\снимок.jpg"_cpv, "4 байта"_cpv, ""),
                             FileLine("\\Фото\\Опись.txt"_cpv, "2 байта"_cpv, ""),
                             FileLine("\\только чтение.txt"_cpv, "1 байт"_cpv, ""),
+                            FileLine("\\ссылка на папку"_cpv, "0 байт"_cpv, ""),
+                            FileLine("\\ссылка.txt"_cpv, "0 байт"_cpv, ""),
+                            FileLine("\\канал"_cpv, "0 байт"_cpv, ""),
                         }));
-  EXPECT_EQ(state.Counters.FilesTotal, 4);
+  EXPECT_EQ(state.Counters.FilesTotal, 7);
   EXPECT_EQ(state.Counters.BytesTotal, 10);
+  EXPECT_EQ(state.Log.Lines(), LineList{"Сокет не копируется: "_cp + temp.Child("гнездо"_cpv)});
   EXPECT_EQ(context.RelativeFolder, "");
 }
 

@@ -29,7 +29,7 @@ TEST_F(TransferTest, LargeFileTakesTwoChunksInOneSliceAndFinishesInTheNext) {
   clock_step = 30;  // the slice of 50 ms ends after the second chunk
   EXPECT_EQ(Step(TransferMode::Start), TransferResult::SliceUsedUp);
   EXPECT_EQ(state.Counters.FileBytesDone, 2 * kChunk);
-  EXPECT_EQ(std::filesystem::file_size(temp.OsChild("dst\\src\\big.bin")), 2u * kChunk);
+  EXPECT_FALSE(Exists("dst\\src\\big.bin")) << "under its name only when complete";
   EXPECT_TRUE(state.Transfer.SourceHandle.IsOpen() && state.Transfer.TargetHandle.IsOpen());
   EXPECT_EQ(Info(), "");
 
@@ -63,10 +63,10 @@ TEST(Transfer, OutcomesOfASingleCopy) {
        LogCategory::FilesNotCreated, "old"},
       {"missing source", false, false, false, true, false, TransferResult::LineDone, "-",
        LogCategory::FilesNotOpened, ""},
-      {"link at the target", false, true, false, false, true, TransferResult::LineDone, "-",
-       LogCategory::FilesNotCreated, ""},
+      {"link at the target, replaced itself", false, true, false, false, true, TransferResult::LineDone, "+",
+       LogCategory::FilesDone, "new"},
       {"link at the target, not replacing", false, false, false, false, true, TransferResult::LineDone, "-",
-       LogCategory::FilesNotCreated, ""},
+       LogCategory::FilesExist, ""},
       {"existing target counts before a missing source", true, false, false, true, false,
        TransferResult::LineDone, "-", LogCategory::FilesExist, "old"},
   };
@@ -203,7 +203,7 @@ TEST_F(TransferTest, CancelInTheMiddleOfAFileAsksAboutThePartialTarget) {
     EXPECT_EQ(Logged(LogCategory::UnfinishedFileDeleted), answer == 1);
     EXPECT_TRUE(Exists("src" + name)) << "a stopped file's source stays";
     EXPECT_TRUE(state.Transfer.SourceHandle.IsOpen()) << "closed by the finish";
-    EXPECT_EQ(state.Transfer.TargetHandle.IsOpen(), answer == 2);
+    EXPECT_FALSE(state.Transfer.TargetHandle.IsOpen()) << "the kept part is under its name already";
     EXPECT_EQ(Step(TransferMode::CloseOnly), TransferResult::LineDone);
     EXPECT_FALSE(state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen());
     if (answer == 2) {

@@ -252,7 +252,7 @@ TEST_F(CliFaultTest, AJobFileCannotReachOutsideItsFolders) {
 
 TEST_F(CliFaultTest, CancellingAMoveLeavesTheSourceWhole) {
   const auto program = StartCli({"--move", "--source", "src", "--dest", "dst", "--chunk", "1"});
-  WaitUntilWritten("dst/src/file.bin");
+  WaitUntilUnderWay("dst/src");
   program->Signal(SIGINT);
   const ProgramResult result = program->Wait();
   EXPECT_EQ(result.status, 2);

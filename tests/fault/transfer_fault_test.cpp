@@ -2,8 +2,10 @@
 // failed sync or close. The preload library makes the calls fail; each test proves its fault fired.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/transfer.h"
 #include "job/tag_line.h"
@@ -35,13 +37,6 @@ ReadErrorPolicy Cancel() {
 
 class TransferFaultTest : public testing::Test, public OneBlock {
  protected:
-  // Steps until the line is done, as the driver's ticks would.
-  TransferResult RunFile() {
-    TransferResult result = Step(TransferMode::Start);
-    while (result == TransferResult::SliceUsedUp)
-      result = Step(TransferMode::Continue);
-    return result;
-  }
   std::filesystem::path Source(std::string_view name) const {
     return temp.OsChild("src\\" + std::string(name));
   }
@@ -167,6 +162,80 @@ TEST_F(TransferFaultTest, ASourceThatCannotBeDeletedIsDoneButStays) {
   EXPECT_TRUE(Logged(LogCategory::FilesNotDeleted));
   EXPECT_EQ(temp.ReadFile("dst\\src\\stuck.bin"), "stuck");
   EXPECT_EQ(faults.Fired(), std::vector<std::string>{"unlink"});
+}
+
+// A failed file leaves nothing under its name, and a replaced copy stays whole until the new one is
+// complete; where the file system refuses unnamed files, the same holds through a hidden name, and
+// another run's hidden name is left alone.
+TEST_F(TransferFaultTest, AFailedFileLeavesNothingAndTheOldCopyStaysWhole) {
+  const struct {
+    const char* name;
+    bool replace;
+    bool unnamed_refused;
+    bool read_error;  // else a full disk
+  } cases[] = {
+      {"read error", false, false, true},
+      {"full disk", false, false, false},
+      {"read error over an old copy", true, false, true},
+      {"full disk over an old copy", true, false, false},
+      {"full disk, named while written", false, true, false},
+      {"read error over an old copy, named while written", true, true, true},
+  };
+  temp.MakeFolder("dst\\src");
+  temp.WriteFile("dst\\src\\.copier-unfinished-99-1", "another run's");
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.name) + ".bin";
+    if (c.replace) temp.WriteFile("dst\\src\\" + name, "the old copy");
+    window.options.ReplaceExisting = c.replace;
+    window.read_error_answers.push_back(Cancel());
+    AddFile("\\" + name, Pattern(kMiB));
+    Faults faults = c.read_error ? Faults({Source(name)}).ReadEio(kBadStart, kBadEnd)
+                                 : Faults({Target(name)}).WriteAfter(kBadStart);
+    if (c.unnamed_refused) faults.RefuseTmpfile();
+    const FaultInjection injection(faults);
+    EXPECT_EQ(RunFile(), TransferResult::LineDone) << c.name;
+    EXPECT_EQ(Info(), "-") << c.name;
+    if (c.replace) {
+      EXPECT_EQ(temp.ReadFile("dst\\src\\" + name), "the old copy") << c.name;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(Target(name))) << c.name;
+    }
+    const std::vector<std::string> fired = injection.Fired();
+    EXPECT_NE(std::find(fired.begin(), fired.end(), c.read_error ? "read" : "write"), fired.end()) << c.name;
+    EXPECT_EQ(std::find(fired.begin(), fired.end(), "tmpfile") != fired.end(), c.unnamed_refused) << c.name;
+    window.read_error_answers.clear();
+    state.ReadErrors = {true, 1, 1, true};
+  }
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.OsChild("dst\\src"))) {
+    const std::string entry_name = entry.path().filename().string();
+    EXPECT_TRUE(entry_name.ends_with("old copy.bin") || entry_name.ends_with("written.bin") ||
+                entry_name == ".copier-unfinished-99-1")
+        << entry_name;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4u);
+  EXPECT_EQ(temp.ReadFile("dst\\src\\.copier-unfinished-99-1"), "another run's");
+}
+
+TEST_F(TransferFaultTest, NamedWhileWrittenTheCopyStillArrivesWhole) {
+  for (const bool replace : {false, true}) {
+    const std::string name = replace ? "replaced.bin" : "new.bin";
+    temp.MakeFolder("dst\\src");
+    if (replace) temp.WriteFile("dst\\src\\" + name, "the old copy");
+    window.options.ReplaceExisting = replace;
+    const std::string bytes = Pattern(3 * kChunk);
+    AddFile("\\" + name, bytes);
+    const FaultInjection injection(Faults({Target(name)}).RefuseTmpfile());
+    EXPECT_EQ(RunFile(), TransferResult::LineDone) << name;
+    EXPECT_EQ(Info(), "+") << name;
+    EXPECT_EQ(temp.ReadFile("dst\\src\\" + name), bytes) << name;
+    EXPECT_EQ(injection.Fired(), std::vector<std::string>{"tmpfile"}) << name;
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.OsChild("dst\\src")))
+    ++entries;
+  EXPECT_EQ(entries, 2u) << "no hidden name left";
 }
 
 }  // namespace

@@ -198,6 +198,36 @@ static bool is_fault_path(int directory, const char* path) {
   return found;
 }
 
+// The program writes a file unnamed (O_TMPFILE, which the kernel names "#<inode>"), or under a hidden
+// name of its own where that is refused, and gives it its name only when it is complete: such a file
+// in a fault file's folder is the fault file that is being written.
+static bool is_unfinished_fault_file(const char* target) {
+  static const char unfinished_prefix[] = ".copier-unfinished-";
+  char folder[PATH_MAX];
+  const char* last_name = split_path(target, folder);
+  if (last_name == NULL) return false;
+  if (last_name[0] != '#' && strncmp(last_name, unfinished_prefix, sizeof unfinished_prefix - 1) != 0) {
+    return false;
+  }
+  const int saved_errno = errno;
+  const char* files = variable("COPIER_FAULT_FILES");
+  bool found = false;
+  for (const char* line = files; *line != '\0' && !found;) {
+    const char* line_end = strchrnul(line, '\n');
+    const size_t length = (size_t)(line_end - line);
+    if (length > 0 && length < PATH_MAX) {
+      char fault[PATH_MAX];
+      char fault_folder[PATH_MAX];
+      memcpy(fault, line, length);
+      fault[length] = '\0';
+      if (split_path(fault, fault_folder) != NULL) found = same_folder(AT_FDCWD, folder, fault_folder);
+    }
+    line = *line_end == '\0' ? line_end : line_end + 1;
+  }
+  errno = saved_errno;
+  return found;
+}
+
 // Whether a descriptor reaches a fault file. Leaves errno alone.
 static bool is_fault_descriptor(int descriptor) {
   if (descriptor < 0 || variable("COPIER_FAULT_FILES") == NULL) return false;
@@ -215,7 +245,7 @@ static bool is_fault_descriptor(int descriptor) {
   if ((size_t)length > deleted_length && strcmp(target + length - deleted_length, deleted) == 0) {
     target[(size_t)length - deleted_length] = '\0';
   }
-  return is_fault_path(AT_FDCWD, target);
+  return is_fault_path(AT_FDCWD, target) || is_unfinished_fault_file(target);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -522,6 +552,11 @@ static bool open_refused(int directory, const char* path) {
   return flag_variable("COPIER_FAULT_OPEN") && is_fault_path(directory, path);
 }
 
+// As a file system without unnamed files answers; for every folder, as the file's name is not known yet.
+static bool tmpfile_refused(int flags) {
+  return (flags & O_TMPFILE) == O_TMPFILE && flag_variable("COPIER_FAULT_NO_TMPFILE");
+}
+
 // The mode argument follows the flags only when they create a file.
 static bool needs_mode(int flags) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
@@ -536,6 +571,7 @@ int open(const char* path, int flags, ...) {
     va_end(arguments);
   }
   if (open_refused(AT_FDCWD, path)) return fail("open", EACCES);
+  if (tmpfile_refused(flags)) return fail("tmpfile", EOPNOTSUPP);
   return next_open()(path, flags, mode);
 }
 
@@ -559,6 +595,7 @@ int openat(int directory, const char* path, int flags, ...) {
     va_end(arguments);
   }
   if (open_refused(directory, path)) return fail("open", EACCES);
+  if (tmpfile_refused(flags)) return fail("tmpfile", EOPNOTSUPP);
   return next_openat()(directory, path, flags, mode);
 }
 

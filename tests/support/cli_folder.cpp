@@ -45,10 +45,9 @@ bool CliFolder::Exists(const std::string& relative) const {
   return fs::exists(fs::symlink_status(root / relative));
 }
 
-void CliFolder::WaitUntilWritten(const std::string& relative) const {
+void CliFolder::WaitUntilUnderWay(const std::string& target_folder) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::error_code error;
-  while (std::filesystem::file_size(Path(relative), error) == 0 || error) {
+  while (!std::filesystem::is_directory(Path(target_folder))) {
     if (std::chrono::steady_clock::now() >= deadline) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -24,8 +24,9 @@ class CliFolder {
   void Write(const std::string& relative, std::string_view bytes) const;
   std::string Read(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
-  // Waits, for at most 20 seconds, until the file exists and holds a byte: a copy is under way.
-  void WaitUntilWritten(const std::string& relative) const;
+  // Waits, for at most 20 seconds, until the target folder exists: it is made as its first file starts,
+  // which shows under its name only when complete.
+  void WaitUntilUnderWay(const std::string& target_folder) const;
   // A job file on disk is Windows-1251, with CR LF after every line.
   void WriteJob(const std::string& relative, const std::vector<std::string>& utf8_lines) const;
   std::string JobText(const std::string& relative) const;

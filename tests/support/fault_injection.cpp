@@ -15,7 +15,7 @@ constexpr const char* kVariables[] = {
     "COPIER_FAULT_FILES",           "COPIER_FAULT_READ_EIO",  "COPIER_FAULT_WRITE_AFTER",
     "COPIER_FAULT_WRITE_MODE",      "COPIER_FAULT_FSYNC",     "COPIER_FAULT_CLOSE",
     "COPIER_FAULT_UNLINK",          "COPIER_FAULT_OPEN",      "COPIER_FAULT_MARKER",
-    "COPIER_FAULT_RENAME_DELAY_MS", "COPIER_FAULT_READ_FLIP", "COPIER_FAULT_LIST"};
+    "COPIER_FAULT_RENAME_DELAY_MS", "COPIER_FAULT_READ_FLIP", "COPIER_FAULT_LIST", "COPIER_FAULT_NO_TMPFILE"};
 
 void ClearVariables() {
   for (const char* name : kVariables)
@@ -74,6 +74,11 @@ Faults& Faults::FailClose() {
 
 Faults& Faults::FailUnlink() {
   variables_["COPIER_FAULT_UNLINK"] = "1";
+  return *this;
+}
+
+Faults& Faults::RefuseTmpfile() {
+  variables_["COPIER_FAULT_NO_TMPFILE"] = "1";
   return *this;
 }
 

@@ -36,6 +36,8 @@ class Faults {
   Faults& FailUnlink();  // unlink, unlinkat and remove fail with EACCES
   Faults& FailOpen();    // open, openat and creat fail with EACCES
   Faults& FailList();    // readdir of a fault folder fails with EIO
+  // Every open with O_TMPFILE fails with EOPNOTSUPP, as on a file system without unnamed files.
+  Faults& RefuseTmpfile();
   // A rename onto a fault file waits this long first; its marker line comes as the wait begins.
   Faults& DelayRename(std::chrono::milliseconds delay);
 
@@ -54,7 +56,7 @@ class FaultInjection {
   ~FaultInjection();
 
   // The faults that fired so far, in order: "read", "flip", "write", "fsync", "close", "unlink", "open",
-  // "list", "rename".
+  // "list", "tmpfile", "rename".
   std::vector<std::string> Fired() const;
 
  private:

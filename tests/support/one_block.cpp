@@ -46,6 +46,13 @@ TransferResult OneBlock::Step(TransferMode mode) {
   return TransferStep(state, window, context, mode);
 }
 
+TransferResult OneBlock::RunFile() {
+  TransferResult result = Step(TransferMode::Start);
+  while (result == TransferResult::SliceUsedUp)
+    result = Step(TransferMode::Continue);
+  return result;
+}
+
 std::string OneBlock::Info() const {
   return GetAttribute(state.JobList[static_cast<std::size_t>(state.Driver.CurrentLineIndex)], kFileTag,
                       kInfoAttribute);

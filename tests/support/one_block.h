@@ -27,6 +27,8 @@ struct OneBlock {
   void AddLine(std::string_view relative, std::int64_t size, std::string_view info = "");
 
   TransferResult Step(TransferMode mode);
+  // Steps until the line is done, as the driver's ticks would.
+  TransferResult RunFile();
 
   std::string Info() const;
   bool Logged(LogCategory category) const;

@@ -1,0 +1,92 @@
+#include "platform/file_metadata.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace copier {
+
+namespace {
+
+constexpr mode_t kPermissionBits = 07777;
+constexpr blkcnt_t kBlockSize = 512;  // the unit of st_blocks, whatever the file system's block
+
+FileMetadata FromStatus(const struct stat& status) {
+  return {static_cast<std::uint32_t>(status.st_mode & kPermissionBits),
+          status.st_uid,
+          status.st_gid,
+          {status.st_atim.tv_sec, status.st_atim.tv_nsec},
+          {status.st_mtim.tv_sec, status.st_mtim.tv_nsec},
+          status.st_dev,
+          status.st_ino,
+          status.st_nlink,
+          status.st_blocks * kBlockSize < status.st_size};
+}
+
+struct Times {
+  struct timespec values[2];
+};
+
+Times TimesOf(const FileMetadata& metadata) {
+  return {{{metadata.accessed.seconds, metadata.accessed.nanoseconds},
+           {metadata.modified.seconds, metadata.modified.nanoseconds}}};
+}
+
+bool GivesOwnersAway() {
+  return geteuid() == 0;
+}
+
+}  // namespace
+
+std::optional<FileMetadata> MetadataOf(const File& file) {
+  struct stat status {};
+  if (fstat(file.Descriptor(), &status) != 0) return std::nullopt;
+  return FromStatus(status);
+}
+
+std::optional<FileMetadata> MetadataOf(const FolderHandle& folder) {
+  struct stat status {};
+  if (fstat(folder.Descriptor(), &status) != 0) return std::nullopt;
+  return FromStatus(status);
+}
+
+std::optional<FileMetadata> MetadataOf(PathBelow path) {
+  const HeldFolder folder = HoldFolderOf(path);
+  struct stat status {};
+  if (!folder.IsOpen() ||
+      fstatat(folder.Descriptor(), folder.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return FromStatus(status);
+}
+
+bool ApplyMetadata(const File& file, const FileMetadata& metadata) {
+  const int descriptor = file.Descriptor();
+  // Before the mode: a change of owner clears the set-id bits.
+  // A new file is this process's own already; most copies need no change of owner.
+  if (GivesOwnersAway() && (metadata.owner != geteuid() || metadata.group != getegid())) {
+    [[maybe_unused]] const int given = fchown(descriptor, metadata.owner, metadata.group);
+  }
+  const Times times = TimesOf(metadata);
+  return fchmod(descriptor, metadata.mode) == 0 && futimens(descriptor, times.values) == 0;
+}
+
+bool ApplyMetadata(PathBelow path, const FileMetadata& metadata) {
+  const HeldFolder folder = HoldFolderOf(path);
+  return folder.IsOpen() && ApplyMetadata(folder, folder.Name(), metadata);
+}
+
+bool ApplyMetadata(const HeldFolder& folder, const std::string& name, const FileMetadata& metadata) {
+  const int descriptor = folder.Descriptor();
+  struct stat status {};
+  if (fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (GivesOwnersAway()) {
+    [[maybe_unused]] const int given =
+        fchownat(descriptor, name.c_str(), metadata.owner, metadata.group, AT_SYMLINK_NOFOLLOW);
+  }
+  const bool mode_set = S_ISLNK(status.st_mode) || fchmodat(descriptor, name.c_str(), metadata.mode, 0) == 0;
+  const Times times = TimesOf(metadata);
+  return mode_set && utimensat(descriptor, name.c_str(), times.values, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace copier

@@ -1,0 +1,45 @@
+// What travels with a file besides its bytes, as `cp -a` keeps it: permission bits, owner and group, and
+// the access and modification times to the nanosecond; and what tells that two names share one file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace copier {
+
+struct FileTime {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+};
+
+struct FileMetadata {
+  std::uint32_t mode = 0;  // the permission bits with set-id and sticky bits
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  FileTime accessed;
+  FileTime modified;
+  // Names of one file share these; a file with more than one name is a hard link.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t link_count = 0;
+  // Fewer blocks are given to it than its size needs: it may have holes.
+  bool sparse = false;
+};
+
+std::optional<FileMetadata> MetadataOf(const File& file);
+std::optional<FileMetadata> MetadataOf(const FolderHandle& folder);
+// Of the entry itself: a symbolic link is not followed.
+std::optional<FileMetadata> MetadataOf(PathBelow path);
+
+// Owner and group are given only where the system lets this process give them away (as root), as `cp -a`
+// does; then the mode and the times. False when the mode or the times could not be set.
+bool ApplyMetadata(const File& file, const FileMetadata& metadata);
+// To the entry itself; a symbolic link gets owner and times, as it has no mode of its own.
+bool ApplyMetadata(PathBelow path, const FileMetadata& metadata);
+// To the entry of that name in the folder.
+bool ApplyMetadata(const HeldFolder& folder, const std::string& name, const FileMetadata& metadata);
+
+}  // namespace copier

@@ -1,0 +1,207 @@
+// A copy as `cp -a` makes it: a target under its name only when complete, with its source's mode and
+// times; links, FIFOs and hard links made anew, holes kept; created folders like their sources.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/created_folders.h"
+#include "engine/transfer.h"
+#include "platform/cp1251.h"
+#include "support/one_block.h"
+
+namespace copier {
+namespace {
+
+using test::kChunk;
+using test::OneBlock;
+using test::Pattern;
+
+struct stat StatusOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+void SetTimes(const std::filesystem::path& path, std::int64_t seconds, std::int64_t nanoseconds) {
+  const struct timespec times[2] = {{seconds - 100, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+class WholeCopyTest : public testing::Test, public OneBlock {
+ protected:
+  std::filesystem::path Source(std::string_view name) const { return temp.OsChild("src\\" + std::string(name)); }
+  std::filesystem::path Target(std::string_view name) const {
+    return temp.OsChild("dst\\src\\" + std::string(name));
+  }
+  // Nothing but the named entries in the target folder: no temporary name left behind.
+  std::vector<std::string> TargetNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.OsChild("dst\\src")))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(WholeCopyTest, TheTargetAppearsUnderItsNameOnlyWhenCompleteAndTheOldCopyStaysWholeTillThen) {
+  temp.MakeFolder("dst\\src");
+  for (const bool replace : {false, true}) {
+    const std::string name = replace ? "replaced.bin" : "new.bin";
+    const std::string bytes = Pattern(3 * kChunk + 5);
+    if (replace) temp.WriteFile("dst\\src\\" + name, "the old copy");
+    window.options.ReplaceExisting = replace;
+    AddFile("\\" + name, bytes);
+    clock_step = 30;  // two chunks a slice
+    EXPECT_EQ(Step(TransferMode::Start), TransferResult::SliceUsedUp);
+    if (replace) {
+      EXPECT_EQ(temp.ReadFile("dst\\src\\" + name), "the old copy");
+    } else {
+      EXPECT_FALSE(Exists("dst\\src\\" + name));
+    }
+    const std::vector<std::string> before =
+        replace ? std::vector<std::string>{"new.bin", "replaced.bin"} : std::vector<std::string>{};
+    EXPECT_EQ(TargetNames(), before) << "no name of an unfinished file shows";
+    while (Step(TransferMode::Continue) == TransferResult::SliceUsedUp) {
+    }
+    EXPECT_EQ(Info(), "+") << name;
+    EXPECT_EQ(temp.ReadFile("dst\\src\\" + name), bytes) << name;
+  }
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"new.bin", "replaced.bin"}));
+}
+
+TEST_F(WholeCopyTest, CancelAnsweredEitherWay) {
+  for (const int answer : {1, 2}) {
+    const std::string name = answer == 1 ? "deleted.bin" : "kept.bin";
+    state.Driver.RunState = RunStateValue::Cancel;
+    AddFile("\\" + name, Pattern(3 * kChunk));
+    clock_step = 100;
+    window.dialog_answers.push_back(answer);
+    EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+    EXPECT_FALSE(state.Transfer.TargetHandle.IsOpen());
+    EXPECT_EQ(Step(TransferMode::CloseOnly), TransferResult::LineDone);
+  }
+  EXPECT_EQ(TargetNames(), std::vector<std::string>{"kept.bin"});
+  EXPECT_EQ(temp.ReadFile("dst\\src\\kept.bin"), Pattern(kChunk)) << "the part written, under its name";
+}
+
+TEST_F(WholeCopyTest, ModesAndTimesTravelWithTheFile) {
+  const struct {
+    const char* name;
+    mode_t mode;
+  } cases[] = {{"run.sh", 04755}, {"read-only.txt", 0444}, {"private", 0600}, {"shared", 0664}};
+  for (const auto& c : cases) {
+    AddFile(std::string("\\") + c.name, "data");
+    ASSERT_EQ(chmod(Source(c.name).c_str(), c.mode), 0);
+    SetTimes(Source(c.name), 1000000000, 123456789);
+    EXPECT_EQ(RunFile(), TransferResult::LineDone) << c.name;
+    const struct stat target = StatusOf(Target(c.name));
+    EXPECT_EQ(target.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(target.st_mtim.tv_sec, 1000000000) << c.name;
+    EXPECT_EQ(target.st_mtim.tv_nsec, 123456789) << c.name;
+    EXPECT_EQ(target.st_atim.tv_sec, 1000000000 - 100) << c.name;
+  }
+}
+
+TEST_F(WholeCopyTest, LinksAreMadeAnewWithTheirTextAndNeverFollowed) {
+  temp.WriteFile("outside.txt", "outside");
+  temp.MakeFolder("src\\folder");
+  const struct {
+    const char* name;
+    const char* text;
+  } links[] = {{"relative", "folder/../outside"},
+               {"absolute", "/etc/hostname"},
+               {"dangling", "nowhere/at/all"},
+               {"to a folder", "folder"},
+               {"outside the tree", "../../outside.txt"}};
+  for (const OperationMode mode : {OperationMode::Copy, OperationMode::Move}) {
+    window.options.Mode = mode;
+    for (const auto& link : links) {
+      const std::string name = std::string(link.name) + (mode == OperationMode::Move ? " moved" : "");
+      std::filesystem::create_symlink(link.text, Source(name));
+      SetTimes(Source(name), 1200000000, 5);
+      AddLine("\\" + name, 0);
+      EXPECT_EQ(RunFile(), TransferResult::LineDone) << name;
+      EXPECT_EQ(Info(), "+") << name;
+      EXPECT_EQ(std::filesystem::read_symlink(Target(name)), link.text) << name;
+      EXPECT_EQ(StatusOf(Target(name)).st_mtim.tv_sec, 1200000000) << name;
+      EXPECT_EQ(std::filesystem::is_symlink(Source(name)), mode == OperationMode::Copy) << name;
+    }
+  }
+  window.options.Mode = OperationMode::Delete;
+  std::filesystem::create_symlink("../outside.txt", Source("deleted"));
+  AddLine("\\deleted", 0);
+  EXPECT_EQ(RunFile(), TransferResult::LineDone);
+  EXPECT_FALSE(std::filesystem::is_symlink(Source("deleted")));
+  EXPECT_EQ(temp.ReadFile("outside.txt"), "outside") << "the link went, not what it leads to";
+  EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("src\\folder")));
+}
+
+TEST_F(WholeCopyTest, HolesAreKeptAndTheCopyEndsAtTheSourceSize) {
+  constexpr off_t kSize = 64 * 1024 * 1024;
+  const std::string data = Pattern(3 * kChunk);
+  AddLine("\\sparse.img", kSize);
+  {
+    const int descriptor = open(Source("sparse.img").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(pwrite(descriptor, data.data(), data.size(), 16 * 1024 * 1024), std::ssize(data));
+    ASSERT_EQ(ftruncate(descriptor, kSize), 0);  // a hole at the end as well
+    close(descriptor);
+  }
+  EXPECT_EQ(RunFile(), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "+");
+  const struct stat target = StatusOf(Target("sparse.img"));
+  EXPECT_EQ(target.st_size, kSize);
+  EXPECT_LE(target.st_blocks, StatusOf(Source("sparse.img")).st_blocks + 64) << "holes stay holes";
+  const std::string copy = temp.ReadFile("dst\\src\\sparse.img");
+  EXPECT_EQ(copy.substr(16 * 1024 * 1024, data.size()), data);
+  EXPECT_EQ(copy.find_first_not_of('\0', 16 * 1024 * 1024 + data.size()), std::string::npos);
+  EXPECT_EQ(state.Counters.BytesDone, kSize);
+}
+
+TEST_F(WholeCopyTest, HardLinksArriveAsOneFileAndFifosAsFifos) {
+  window.options.Mode = OperationMode::Move;  // the first name is gone when the second comes
+  AddFile("\\first", "shared");
+  std::filesystem::create_hard_link(Source("first"), Source("second"));
+  ASSERT_EQ(mkfifo(Source("pipe").c_str(), 0640), 0);
+  EXPECT_EQ(RunFile(), TransferResult::LineDone);
+  AddLine("\\second", 6);
+  EXPECT_EQ(RunFile(), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "+");
+  AddLine("\\pipe", 0);
+  EXPECT_EQ(RunFile(), TransferResult::LineDone) << "never opened, so never waits for a writer";
+  EXPECT_EQ(Info(), "+");
+  EXPECT_EQ(StatusOf(Target("first")).st_ino, StatusOf(Target("second")).st_ino);
+  EXPECT_EQ(StatusOf(Target("first")).st_nlink, 2u);
+  EXPECT_EQ(state.Counters.BytesDone, 12) << "a linked name's bytes are done too";
+  EXPECT_FALSE(Exists("src\\first") || Exists("src\\second") || Exists("src\\pipe"));
+  EXPECT_TRUE(S_ISFIFO(StatusOf(Target("pipe")).st_mode));
+  EXPECT_EQ(StatusOf(Target("pipe")).st_mode & 0777, 0640u);
+}
+
+TEST_F(WholeCopyTest, CreatedFoldersGetTheirSourcesModeAndTimeAtTheFinish) {
+  AddFile("\\outer\\inner\\file", "x");
+  ASSERT_EQ(chmod(temp.OsChild("src\\outer\\inner").c_str(), 0700), 0);
+  SetTimes(temp.OsChild("src\\outer\\inner"), 1100000000, 7);
+  SetTimes(temp.OsChild("src\\outer"), 1100000001, 8);
+  SetTimes(temp.OsChild("src"), 1100000002, 9);
+  temp.MakeFolder("dst\\src");  // there before: not the operation's to change
+  SetTimes(temp.OsChild("dst\\src"), 1300000000, 0);
+  EXPECT_EQ(RunFile(), TransferResult::LineDone);
+  GiveCreatedFoldersTheirSources(state);
+  const struct stat inner = StatusOf(temp.OsChild("dst\\src\\outer\\inner"));
+  EXPECT_EQ(inner.st_mode & 07777, 0700u);
+  EXPECT_EQ(inner.st_mtim.tv_sec, 1100000000);
+  EXPECT_EQ(inner.st_mtim.tv_nsec, 7);
+  EXPECT_EQ(StatusOf(temp.OsChild("dst\\src\\outer")).st_mtim.tv_sec, 1100000001);
+  EXPECT_NE(StatusOf(temp.OsChild("dst\\src")).st_mtim.tv_sec, 1100000002);
+}
+
+}  // namespace
+}  // namespace copier
