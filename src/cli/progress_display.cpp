@@ -9,7 +9,7 @@
 #include "common/formatting.h"
 #include "common/paths.h"
 #include "engine/progress.h"
-#include "platform/cp1251.h"
+#include "platform/name_escape.h"
 #include "platform/system.h"
 
 namespace copier::cli {
@@ -76,17 +76,17 @@ std::string ProgressLine(const EngineState& state, OperationMode mode) {
   const double whole =
       counts_files ? c.FilesTotal - c.FilesSkipped : static_cast<double>(c.BytesTotal - c.BytesSkipped);
   const double rate = seconds > 0 ? done / seconds : 0;
-  std::string line = Bar(whole > 0 ? done / whole : 0) + " " + Utf8FromCp1251(PercentOf(5, done, whole)) +
+  std::string line = Bar(whole > 0 ? done / whole : 0) + " " + ShownText(PercentOf(5, done, whole)) +
                      " · файлов " + std::to_string(c.FilesDone) + "/" +
                      std::to_string(c.FilesTotal - c.FilesSkipped);
   if (!counts_files) {
-    line += " · " + Utf8FromCp1251(SizeAndUnit(c.BytesDone)) + " из " +
-            Utf8FromCp1251(SizeAndUnit(c.BytesTotal - c.BytesSkipped)) + " · " +
-            Utf8FromCp1251(SizeAndUnit(static_cast<std::int64_t>(rate))) + "/с";
+    line += " · " + ShownText(SizeAndUnit(c.BytesDone)) + " из " +
+            ShownText(SizeAndUnit(c.BytesTotal - c.BytesSkipped)) + " · " +
+            ShownText(SizeAndUnit(static_cast<std::int64_t>(rate))) + "/с";
   }
   if (rate > 0) line += " · осталось " + Clock((whole - done) / rate);
   const std::string& file = state.Transfer.CurrentSourcePath;
-  if (!file.empty()) line += " · " + Utf8FromCp1251(FileNamePart(file));
+  if (!file.empty()) line += " · " + ShownText(FileNamePart(file));
   return line;
 }
 

@@ -108,6 +108,16 @@ struct Cp1251Literal {
   static constexpr auto kConverted = Convert();
 };
 
+// The code point a byte stands for; U+FFFD for the undefined byte.
+constexpr char32_t CodePointOf(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  if (value < 0x80) return value;
+  const char32_t code_point = kUpperHalf[value - 0x80u];
+  return code_point == 0 ? char32_t{0xFFFD} : code_point;
+}
+
+void AppendUtf8(std::string& out, char32_t code_point);
+
 }  // namespace cp1251_detail
 
 // "Файл"_cpv is the Windows-1251 text of a UTF-8 source literal, converted at compile time; "Файл"_cp is

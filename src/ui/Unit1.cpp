@@ -301,7 +301,7 @@ void TForm1::Button4Click() {
   dialog.setNameFilters(
       {ToQt("Файл для копирования, перемещения, удаления (*.txt)"_cpv), ToQt("Все файлы (*.*)"_cpv)});
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  StartFromJobFile(state_, *this, FromQt(dialog.selectedFiles().first()));
+  StartFromJobFile(state_, *this, FromQtPath(dialog.selectedFiles().first()));
 }
 
 void TForm1::Button5Click() {

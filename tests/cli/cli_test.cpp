@@ -217,7 +217,6 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
       {{"--source", "src", "--dest", "dst", "--bogus"}, 64, "неизвестный параметр: --bogus"},
       {{"--source", "src", "--interval", "fast"}, 64, "должно быть целым числом"},
       {{"--job", "a.txt", "--source", "src"}, 64, "--job не сочетается"},
-      {{"--source", "日本"}, 64, "вне кодовой страницы Windows-1251"},
   };
   for (const auto& c : cases) {
     const ProgramResult result = Cli(c.arguments);
