@@ -59,6 +59,13 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
   return tree;
 }
 
+std::string WithoutTheNameHoldingABackslash(std::string text) {
+  constexpr std::string_view kName = "back\\slash";
+  for (std::size_t at = text.find(kName); at != std::string::npos; at = text.find(kName))
+    text.erase(at, kName.size());
+  return text;
+}
+
 class EveryNameTest : public testing::Test, public test::CliFolder {
  protected:
   EveryNameTest() : CliFolder(COPIER_CLI_PATH) {}
@@ -66,7 +73,7 @@ class EveryNameTest : public testing::Test, public test::CliFolder {
   // Each name as a file at the top, and as a folder holding a file of the same name; and an empty folder,
   // which the log names by its whole path.
   void MakeTree(const std::string& top) {
-    fs::create_directories(root / top / "Łódź/пустая");
+    fs::create_directories(root / top / "Пустые/пустая");
     for (const NamedFile& file : Names()) {
       Write(top + "/" + file.name, file.name);
       Write(top + "/Папка " + std::to_string(&file - Names().data()) + "/" + file.name + "/" + file.name,
@@ -82,31 +89,32 @@ TEST_F(EveryNameTest, EveryNameIsCopiedMovedDeletedAndRunAgainFromAResultsFile) 
   const auto bystander = Tree(root / "bystander");
   ASSERT_EQ(source.size(), Names().size() * 4 + 2);
 
-  const test::ProgramResult copy = Cli({"--source", "src", "--dest", "dst", "--results", "copied.txt"});
+  const test::ProgramResult copy = RunCli({"--source", "src", "--dest", "dst", "--results", "copied.txt"});
   EXPECT_EQ(copy.status, 0) << copy.out << copy.err;
   EXPECT_EQ(Tree(root / "dst/src"), source);
   for (const NamedFile& file : Names())
     EXPECT_NE(copy.out.find("   " + file.shown + "\n"), std::string::npos) << file.shown;
   EXPECT_EQ(copy.out.find("&#x"), copy.out.find("&#x41; stays")) << "the log shows names, not escapes";
-  EXPECT_NE(copy.out.find("   " + (root / "dst/src/Łódź/пустая").string() + "\n"), std::string::npos) << copy.out;
-  EXPECT_EQ(copy.out.find('\\'), copy.out.find("back\\slash")) << "paths are shown with \"/\"";
+  EXPECT_NE(copy.out.find("   " + (root / "dst/src/Пустые/пустая").string() + "\n"), std::string::npos) << copy.out;
+  EXPECT_EQ(WithoutTheNameHoldingABackslash(copy.out).find('\\'), std::string::npos)
+      << "paths are shown with \"/\"";
   const std::string results = Read("copied.txt");
   EXPECT_EQ(results.find('\x98'), std::string::npos) << "every byte is Windows-1251";
 
   // The same copy again finds every target in place and fails each file; run again from its results file
   // after the targets are gone, every line leads back to its file.
-  EXPECT_EQ(Cli({"--source", "src", "--dest", "dst", "--results", "failed.txt"}).status, 1);
+  EXPECT_EQ(RunCli({"--source", "src", "--dest", "dst", "--results", "failed.txt"}).status, 1);
   fs::remove_all(root / "dst");
-  const test::ProgramResult again = Cli({"--job", "failed.txt", "--no-rescan"});
+  const test::ProgramResult again = RunCli({"--job", "failed.txt", "--no-rescan"});
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(Tree(root / "dst/src"), source);
 
-  const test::ProgramResult move = Cli({"--move", "--source", "src", "--dest", "moved", "--no-save-results"});
+  const test::ProgramResult move = RunCli({"--move", "--source", "src", "--dest", "moved", "--no-save-results"});
   EXPECT_EQ(move.status, 0) << move.out << move.err;
   EXPECT_FALSE(Exists("src"));
   EXPECT_EQ(Tree(root / "moved/src"), source);
 
-  const test::ProgramResult remove = Cli({"--delete", "--source", "moved", "--no-save-results"});
+  const test::ProgramResult remove = RunCli({"--delete", "--source", "moved", "--no-save-results"});
   EXPECT_EQ(remove.status, 0) << remove.out << remove.err;
   EXPECT_FALSE(Exists("moved"));
   EXPECT_EQ(Tree(root / "bystander"), bystander);
@@ -115,7 +123,7 @@ TEST_F(EveryNameTest, EveryNameIsCopiedMovedDeletedAndRunAgainFromAResultsFile) 
 TEST_F(EveryNameTest, APatternTypedWithARealCharacterMatchesTheRealName) {
   for (const std::string name : {"Café.txt", "Cafe.txt", "café au lait.txt", "日本.txt"})
     Write("src/" + name, name);
-  const test::ProgramResult copy = Cli({"--source", "src", "--dest", "dst", "--forbid", "*é*|日*"});
+  const test::ProgramResult copy = RunCli({"--source", "src", "--dest", "dst", "--forbid", "*é*|日*"});
   EXPECT_EQ(copy.status, 0) << copy.out << copy.err;
   EXPECT_EQ(Tree(root / "dst/src"), (std::map<std::string, std::string>{{"Cafe.txt", "Cafe.txt"}}));
 }

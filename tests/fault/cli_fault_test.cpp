@@ -159,13 +159,13 @@ TEST_F(CliFaultTest, ATargetFolderThatCannotBeMadeFailsItsFiles) {
   EXPECT_EQ(Read("dst"), "a file where the destination folder should be");
 }
 
-TEST_F(CliFaultTest, ANameTheCodePageCannotSpellFailsVisiblyAndStays) {
+TEST_F(CliFaultTest, ANameTheCodePageCannotSpellIsMovedLikeAnyOther) {
   Write("src/日本.txt", "kanji");
   const ProgramResult result = Copy({"--move"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:"));
-  EXPECT_EQ(Verdict("\\\xEF\xBF\xBD\xEF\xBF\xBD.txt"), "-") << "shown as two replacement characters";
-  EXPECT_EQ(Read("src/日本.txt"), "kanji");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(Verdict("\\&#x65E5;&#x672C;.txt"), "+");
+  EXPECT_EQ(Read("dst/src/日本.txt"), "kanji");
+  EXPECT_FALSE(Exists("src/日本.txt"));
   EXPECT_TRUE(Holds("dst/src/file.bin", source)) << "the other files are moved";
 }
 

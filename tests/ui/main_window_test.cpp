@@ -419,10 +419,10 @@ TEST_F(MainWindowTest, EveryNameIsCopiedAndShownAsItIsInTheLogAndTheReview) {
   } names[] = {{"Café", "Café"},         {"日本", "日本"},
                {"bad\xFF", "bad\uFFFD"},  {"line\nfeed", "line\u240Afeed"},
                {"say \"hi\"", "say \"hi\""}, {"back\\slash", "back\\slash"}};
-  std::filesystem::create_directories(source / "日本");
+  std::filesystem::create_directories(source / "Łódź");
   for (const auto& [name, shown] : names) {
     std::ofstream(source / name) << name;
-    std::ofstream(source / "日本" / name) << name;
+    std::ofstream(source / "Łódź" / name) << name;
   }
   const auto window = NewWindow();
   TypeText(window->Edit1, QString::fromStdString(source.string()));
@@ -443,7 +443,7 @@ TEST_F(MainWindowTest, EveryNameIsCopiedAndShownAsItIsInTheLogAndTheReview) {
   EXPECT_FALSE(log.contains(QStringLiteral("&#x"))) << log.toStdString();
   const QString review = reviewed.join(QLatin1Char('\n'));
   for (const auto& [name, shown] : names) {
-    for (const std::filesystem::path& copy : {temp.OsChild("dst/src") / name, temp.OsChild("dst/src/日本") / name}) {
+    for (const std::filesystem::path& copy : {temp.OsChild("dst/src") / name, temp.OsChild("dst/src") / "Łódź" / name}) {
       std::ifstream in(copy, std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), name);
     }
