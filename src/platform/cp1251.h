@@ -9,8 +9,9 @@
 
 namespace copier {
 
-// Windows-1251 leaves this one byte undefined; a character of a real name that the code page cannot spell
-// becomes this byte, so such a name can be listed but never opened by mistake as another file.
+// Windows-1251 leaves this one byte undefined; Cp1251FromUtf8 writes it for a character the code page
+// cannot spell. Names are held through the escape of name_escape.h instead, but an older version wrote
+// this byte into job files, so a path holding it names no file rather than another one.
 inline constexpr char kUnspellable = '\x98';
 
 namespace cp1251_detail {
@@ -133,7 +134,8 @@ std::string operator""_cp() {
   return std::string(operator""_cpv<kLiteral>());
 }
 
-// Run-time conversions for texts that cross to the operating system or the terminal.
+// Plain run-time conversions, for texts known to be spellable; names, paths and what users type or read
+// cross through name_escape.h.
 std::string Cp1251FromUtf8(std::string_view utf8);
 // The undefined byte 0x98 becomes U+FFFD, so a shown name never looks like a real, different one.
 std::string Utf8FromCp1251(std::string_view text);
