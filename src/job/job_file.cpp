@@ -1,22 +1,38 @@
 // Merging a job list into the lines of a job file, and saving the result.
 //
-// The merge's rules are plain searches: a header line looks its pair up from the top of the file, and a
-// folder or file line looks for a text in every line of its block. Done literally, that is quadratic. Here
-// each line of the file, and each line the merge adds, is read once, in time in step with its length, into
-// an index of its block that answers the searches. So the whole merge takes time in step with the bytes of
-// the file and the list, times a logarithm at most, whatever they hold: long lines, lines full of openings
-// and closings, paths with quotes, blocks located again and again or blocks put at one place.
+// The merge, as users have always met it:
 //
-// Each searched text is an opening, a path and a closing (`путь="`, path, `" `). A path that holds neither
-// its opening nor its closing is plain, and a line holds its text exactly where the line has the path as a
-// plain value (see TextForm), so one set of values per block answers for all plain paths. Any other path
-// can only come from a hand-edited job line, read from apostrophes or from no quotes at all, and its text
-// may stand across several values of a line; the merge collects all such texts before it starts and finds
-// them with a TextFinder.
-#include <algorithm>
+//   It keeps the source path and the destination path last met in the job list (both empty at first), the
+//   place where it adds lines (the end of the file at first) and the block of the file it searches for
+//   duplicates (none at first). For each line of the job list, in order (a line of several kinds meets the
+//   rule of each):
+//   - A source line sets the source path, a destination line the destination path; each then locates the
+//     pair (below) and is not added when the pair was found.
+//   - A folder line is not added when a line of the searched block holds `<Папка путь="P">` made with its
+//     path P; a file line, when one holds `путь="P" `. A line of the block only has to hold the text: it
+//     need not be of that kind, nor hold nothing else.
+//   - Every line not ruled out so is added at the adding place, which moves on past it.
+//   Locating the pair happens only when both paths are non-empty. The first line of the file that holds
+//   the source line written with the source path, and the first that holds the destination line written
+//   with the destination path, are each looked for from the top. When both are found, the block starts at
+//   the later of the two and ends before the next line after that which holds either tag word, even without
+//   "<"; lines are added at its end and the lines between its start and its end are searched. Otherwise the
+//   pair is not found: lines are added at the end of the file and nothing is searched.
+//   The lines the merge adds count as the file's for every later search, except that a block is searched
+//   as it stood when it was located. At the end, header lines at the end of the file are dropped.
+//
+// Done literally, every search reads the whole file or block again, and the merge takes time in step with
+// the square of the file. Here each line of the file, and each line the merge adds, is read once, in time
+// in step with its length, into an index of its block that answers the searches. So the whole merge takes
+// time in step with the bytes of the file and the list, times a logarithm at most, whatever they hold: long
+// lines, lines full of openings and closings, paths with quotes, blocks located again and again or blocks
+// put at one place.
+//
+// The lines the program writes hold each path as a plain value, and a set of values per block answers for
+// them (see TextForm). The texts of paths that only a hand-edited job line gives have an index of their own
+// (HandEditedPathIndex).
 #include <deque>
 #include <limits>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,9 +41,10 @@
 
 #include "common/paths.h"
 #include "job/chain_order.h"
+#include "job/hand_edited_path_index.h"
 #include "job/job_list.h"
+#include "job/path_set.h"
 #include "job/tag_line.h"
-#include "job/text_finder.h"
 #include "platform/file_system.h"
 
 namespace copier {
@@ -82,7 +99,7 @@ struct TextForm {
 // A path read from double quotes holds no double quote, while every opening and closing holds one. So only
 // a line with a value in other quotes or in none, an "=" without a double quote after it, can give a path
 // that is not plain; no line the program writes has one.
-bool MayGiveOddPaths(std::string_view line) {
+bool MayGiveHandEditedPaths(std::string_view line) {
   for (std::size_t equals = line.find('='); equals != std::string_view::npos;
        equals = line.find('=', equals + 1)) {
     if (line.substr(equals + 1, 1) != "\"") return true;
@@ -102,93 +119,7 @@ TextForm FilePathForm() {
   return {std::string(kPathAttribute) + "=\"", "\" "};
 }
 
-// A set of paths, each a view into a line that outlives it. One flat array, probed linearly: the index of a
-// large block outgrows the processor's caches, and a set of linked nodes pays a cache miss and an
-// allocation per entry.
-class PathSet {
- public:
-  void Insert(std::string_view path) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    const std::size_t hash = Hash(path);
-    Slot& slot = slots_[SlotOf(path, hash)];
-    if (slot.path.data() != nullptr) return;
-    slot = {path, hash};
-    ++count_;
-  }
-
-  bool Contains(std::string_view path) const {
-    return !slots_.empty() && slots_[SlotOf(path, Hash(path))].path.data() != nullptr;
-  }
-
- private:
-  // A free slot holds a view without data; a view into a line never lacks it, even when empty.
-  struct Slot {
-    std::string_view path;
-    std::size_t hash = 0;
-  };
-
-  static std::size_t Hash(std::string_view path) { return std::hash<std::string_view>{}(path); }
-
-  // The slot that holds the path, or the free one where it belongs.
-  std::size_t SlotOf(std::string_view path, std::size_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
-    while (slots_[at].path.data() != nullptr && (slots_[at].hash != hash || slots_[at].path != path)) {
-      at = (at + 1) & mask;
-    }
-    return at;
-  }
-
-  void Grow() {
-    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.path.data() != nullptr) slots_[SlotOf(slot.path, slot.hash)] = slot;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
-};
-
 using BlockId = ChainOrder::Item;
-
-// For every mark of the odd texts, the earliest block whose boundary line left it, kept in a tree of
-// minimums over ranges of marks: the earliest block holding an odd text is the earliest over its span.
-class EarliestByMark {
- public:
-  EarliestByMark(TextFinder::Mark limit, const ChainOrder& order)
-      : leaves_(limit), tree_(2 * std::size_t{limit}, ChainOrder::kNone), order_(order) {}
-
-  void Offer(TextFinder::Mark mark, BlockId block) {
-    // Each entry is the earliest of the two below it, so the climb stops where no later block stands.
-    for (std::size_t at = leaves_ + mark; at >= 1 && IsEarlier(block, tree_[at]); at /= 2)
-      tree_[at] = block;
-  }
-
-  BlockId EarliestIn(TextFinder::Span span) const {
-    BlockId earliest = ChainOrder::kNone;
-    const auto take = [&](BlockId block) {
-      if (IsEarlier(block, earliest)) earliest = block;
-    };
-    for (std::size_t begin = leaves_ + span.begin, end = leaves_ + span.end; begin < end;
-         begin /= 2, end /= 2) {
-      if (begin % 2 == 1) take(tree_[begin++]);
-      if (end % 2 == 1) take(tree_[--end]);
-    }
-    return earliest;
-  }
-
- private:
-  // No block at all counts as the latest.
-  bool IsEarlier(BlockId a, BlockId b) const {
-    return a != ChainOrder::kNone && (b == ChainOrder::kNone || order_.Before(a, b));
-  }
-
-  std::size_t leaves_;
-  std::vector<BlockId> tree_;
-  const ChainOrder& order_;
-};
 
 // The merged file as a chain of blocks: each block is a boundary line (a line that holds either tag word)
 // and the lines after it up to the next boundary, and the first block holds the lines before the first
@@ -211,34 +142,25 @@ class JobFileMerge {
     std::size_t target_index = kAdded;  // where a line of the file itself stood
   };
 
-  // What the lines of a block hold, read up to the last time the block was located.
-  struct Holdings {
-    PathSet folders;
-    PathSet files;
-    std::set<TextFinder::Mark> odd_marks;
-    std::size_t lines_read = 0;
-
-    bool HasMarkIn(TextFinder::Span span) const {
-      const auto mark = odd_marks.lower_bound(span.begin);
-      return mark != odd_marks.end() && *mark < span.end;
-    }
-  };
-
   struct Block {
     Line boundary;           // none for the first block
     std::deque<Line> lines;  // in pieces: no copying as it grows, and no large block mapped afresh per merge
-    Holdings holdings;
+    // What the lines hold, read up to the last time the block was located.
+    PathSet folders;
+    PathSet files;
+    std::size_t lines_read = 0;
   };
 
   // For each plain path, the earliest block whose boundary holds the header text made with it.
   using FirstHeaders = std::unordered_map<std::string_view, BlockId>;
 
-  TextFinder OddTexts(const LineList& job_list) const;
+  std::vector<std::string> HandEditedTexts(const LineList& job_list) const;
   void AddLine(Line line);
   void NoteHeaders(BlockId id);
   bool LocatePair();
-  const Holdings& ReadBlock(BlockId id);
+  void ReadBlock(BlockId id);
   BlockId FirstHolding(const TextForm& form, const FirstHeaders& first, std::string_view path) const;
+  const Block& Searched() const { return searched_ == ChainOrder::kNone ? nothing_ : blocks_[searched_]; }
   bool SearchedBlockHolds(const TextForm& form, const PathSet& plain_values, std::string_view path) const;
 
   LineList& target_;
@@ -246,7 +168,6 @@ class JobFileMerge {
   const TextForm destination_form_ = WrittenLineForm(DestinationLine(""));
   const TextForm folder_form_ = WrittenLineForm(FolderLine(""));
   const TextForm file_form_ = FilePathForm();
-  const TextFinder odd_texts_;
 
   ChainOrder order_;
   std::deque<Block> blocks_;  // by id, in the order they were opened
@@ -254,39 +175,39 @@ class JobFileMerge {
   BlockId current_ = ChainOrder::kFirst;
   FirstHeaders first_sources_;
   FirstHeaders first_destinations_;
-  EarliestByMark first_odd_headers_;
+  HandEditedPathIndex hand_edited_;
 
   std::string source_;
   std::string destination_;
-  // What the block searched for duplicates held when it was located: lines added since are not read yet.
-  // Nothing before the first pair is located, nor when a pair is not found.
-  const Holdings nothing_;
-  const Holdings* searched_ = &nothing_;
+  // The block searched for duplicates, as it stood when located: lines added since are not read yet. None
+  // before the first pair is located, nor when a pair is not found.
+  BlockId searched_ = ChainOrder::kNone;
+  const Block nothing_;
 };
 
 JobFileMerge::JobFileMerge(const LineList& job_list, LineList& target)
-    : target_(target), odd_texts_(OddTexts(job_list)), first_odd_headers_(odd_texts_.MarkLimit(), order_) {
+    : target_(target), hand_edited_(HandEditedTexts(job_list), order_) {
   blocks_.emplace_back();
   for (std::size_t i = 0; i < target.size(); ++i)
     AddLine({target[i], i});
 }
 
-// Every text the merge will search for comes from the job list, so the odd ones are all known up front.
-TextFinder JobFileMerge::OddTexts(const LineList& job_list) const {
-  TextFinder odd;
+// Every text the merge will search for comes from the job list, so those of hand-edited paths are all
+// known up front.
+std::vector<std::string> JobFileMerge::HandEditedTexts(const LineList& job_list) const {
+  std::vector<std::string> texts;
   const auto note = [&](const TextForm& form, std::string_view line, std::string_view tag) {
     const std::string path = GetAttribute(line, tag, kPathAttribute);
-    if (!form.IsPlain(path)) odd.Add(form.With(path));
+    if (!form.IsPlain(path)) texts.push_back(form.With(path));
   };
   for (const std::string& line : job_list) {
-    if (!MayGiveOddPaths(line)) continue;
+    if (!MayGiveHandEditedPaths(line)) continue;
     if (IsSourceLine(line)) note(source_form_, line, kSourceTag);
     if (IsDestinationLine(line)) note(destination_form_, line, kDestinationTag);
     if (IsFolderLine(line)) note(folder_form_, line, kFolderTag);
     if (IsFileLine(line)) note(file_form_, line, kFileTag);
   }
-  odd.Prepare();
-  return odd;
+  return texts;
 }
 
 void JobFileMerge::MergeLine(std::string_view line) {
@@ -300,11 +221,11 @@ void JobFileMerge::MergeLine(std::string_view line) {
     if (LocatePair()) add = false;
   }
   if (IsFolderLine(line) &&
-      SearchedBlockHolds(folder_form_, searched_->folders, GetAttribute(line, kFolderTag, kPathAttribute))) {
+      SearchedBlockHolds(folder_form_, Searched().folders, GetAttribute(line, kFolderTag, kPathAttribute))) {
     add = false;
   }
   if (IsFileLine(line) &&
-      SearchedBlockHolds(file_form_, searched_->files, GetAttribute(line, kFileTag, kPathAttribute))) {
+      SearchedBlockHolds(file_form_, Searched().files, GetAttribute(line, kFileTag, kPathAttribute))) {
     add = false;
   }
   if (add) AddLine({line});
@@ -353,7 +274,7 @@ void JobFileMerge::NoteHeaders(BlockId id) {
   source_form_.ForEachPlainValue(line, [&](std::string_view path) { keep_earliest(first_sources_, path); });
   destination_form_.ForEachPlainValue(
       line, [&](std::string_view path) { keep_earliest(first_destinations_, path); });
-  odd_texts_.ForEachMark(line, [&](TextFinder::Mark mark) { first_odd_headers_.Offer(mark, id); });
+  hand_edited_.NoteBoundary(id, line);
 }
 
 // True when the pair was found, which means both of its header texts were: the block then starts at the
@@ -363,31 +284,30 @@ bool JobFileMerge::LocatePair() {
   const BlockId a = FirstHolding(source_form_, first_sources_, source_);
   const BlockId b = FirstHolding(destination_form_, first_destinations_, destination_);
   if (a == ChainOrder::kNone || b == ChainOrder::kNone) {
-    searched_ = &nothing_;
+    searched_ = ChainOrder::kNone;
     current_ = order_.Last();
     return false;
   }
   current_ = order_.Before(a, b) ? b : a;
-  searched_ = &ReadBlock(current_);
+  ReadBlock(current_);
+  searched_ = current_;
   return true;
 }
 
 // Lines only join a block at its end, so reading on from the last line read brings its holdings up to date.
-const JobFileMerge::Holdings& JobFileMerge::ReadBlock(BlockId id) {
+void JobFileMerge::ReadBlock(BlockId id) {
   Block& block = blocks_[id];
-  Holdings& holdings = block.holdings;
-  for (; holdings.lines_read < block.lines.size(); ++holdings.lines_read) {
-    const std::string_view line = block.lines[holdings.lines_read].text;
-    folder_form_.ForEachPlainValue(line, [&](std::string_view path) { holdings.folders.Insert(path); });
-    file_form_.ForEachPlainValue(line, [&](std::string_view path) { holdings.files.Insert(path); });
-    odd_texts_.ForEachMark(line, [&](TextFinder::Mark mark) { holdings.odd_marks.insert(mark); });
+  for (; block.lines_read < block.lines.size(); ++block.lines_read) {
+    const std::string_view line = block.lines[block.lines_read].text;
+    folder_form_.ForEachPlainValue(line, [&](std::string_view path) { block.folders.Insert(path); });
+    file_form_.ForEachPlainValue(line, [&](std::string_view path) { block.files.Insert(path); });
+    hand_edited_.NoteLine(id, line);
   }
-  return holdings;
 }
 
 BlockId JobFileMerge::FirstHolding(const TextForm& form, const FirstHeaders& first,
                                    std::string_view path) const {
-  if (!form.IsPlain(path)) return first_odd_headers_.EarliestIn(odd_texts_.SpanOf(form.With(path)));
+  if (!form.IsPlain(path)) return hand_edited_.FirstBoundaryHolding(form.With(path));
   const auto found = first.find(path);
   return found == first.end() ? ChainOrder::kNone : found->second;
 }
@@ -396,7 +316,7 @@ BlockId JobFileMerge::FirstHolding(const TextForm& form, const FirstHeaders& fir
 bool JobFileMerge::SearchedBlockHolds(const TextForm& form, const PathSet& plain_values,
                                       std::string_view path) const {
   if (form.IsPlain(path)) return plain_values.Contains(path);
-  return searched_->HasMarkIn(odd_texts_.SpanOf(form.With(path)));
+  return hand_edited_.BlockHolds(searched_, form.With(path));
 }
 
 }  // namespace
