@@ -9,9 +9,8 @@
 
 namespace copier {
 
-// Windows-1251 leaves this one byte undefined; Cp1251FromUtf8 writes it for a character the code page
-// cannot spell. Names are held through the escape of name_escape.h instead, but an older version wrote
-// this byte into job files, so a path holding it names no file rather than another one.
+// Windows-1251 leaves this byte undefined; Cp1251FromUtf8 writes it for what the code page cannot spell.
+// Names travel through name_escape.h, but a job file of an older version may hold it: it names no file.
 inline constexpr char kUnspellable = '\x98';
 
 namespace cp1251_detail {
@@ -134,8 +133,7 @@ std::string operator""_cp() {
   return std::string(operator""_cpv<kLiteral>());
 }
 
-// Plain run-time conversions, for texts known to be spellable; names, paths and what users type or read
-// cross through name_escape.h.
+// Plain run-time conversions of spellable texts; names, paths, typed and shown texts use name_escape.h.
 std::string Cp1251FromUtf8(std::string_view utf8);
 // The undefined byte 0x98 becomes U+FFFD, so a shown name never looks like a real, different one.
 std::string Utf8FromCp1251(std::string_view text);
