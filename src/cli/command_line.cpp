@@ -6,8 +6,8 @@
 #include <map>
 
 #include "engine/classification.h"
-#include "platform/name_escape.h"
 #include "platform/file_system.h"
+#include "platform/name_escape.h"
 
 namespace copier::cli {
 
@@ -90,22 +90,16 @@ class Parser {
 
   static const std::map<std::string, Option>& Options() {
     static const std::map<std::string, Option> options = {
-        {"--source",
-         [](Parser& p, const std::string& v) { p.Path(v, p.line_.options.SourceFolder); }},
-        {"--dest",
-         [](Parser& p, const std::string& v) { p.Path(v, p.line_.options.DestinationFolder); }},
+        {"--source", [](Parser& p, const std::string& v) { p.Path(v, p.line_.options.SourceFolder); }},
+        {"--dest", [](Parser& p, const std::string& v) { p.Path(v, p.line_.options.DestinationFolder); }},
         {"--job", [](Parser& p, const std::string& v) { p.Path(v, p.line_.job_file); }},
         {"--results", [](Parser& p, const std::string& v) { p.Path(v, p.line_.results_file); }},
         {"--separator",
          [](Parser& p, const std::string& v) { p.line_.options.NumberSeparator = HeldFromTyped(v); }},
         {"--priority",
-         [](Parser& p, const std::string& v) {
-           p.Patterns(v, p.line_.options.PriorityPatterns);
-         }},
+         [](Parser& p, const std::string& v) { p.Patterns(v, p.line_.options.PriorityPatterns); }},
         {"--forbid",
-         [](Parser& p, const std::string& v) {
-           p.Patterns(v, p.line_.options.ForbiddenPatterns);
-         }},
+         [](Parser& p, const std::string& v) { p.Patterns(v, p.line_.options.ForbiddenPatterns); }},
         {"--chunk",
          [](Parser& p, const std::string& v) { p.Whole(v, "--chunk", p.line_.options.ChunkSize); }},
         {"--interval",
@@ -160,7 +154,8 @@ class Parser {
   void Answer(const std::string& value) {
     const std::size_t equals = value.find('=');
     if (equals == std::string::npos) return Fail("--answer ждёт ФОРМУЛИРОВКА=ЗНАЧЕНИЕ: " + value);
-    line_.answers.emplace_back(HeldFromTyped(value.substr(0, equals)), HeldFromTyped(value.substr(equals + 1)));
+    line_.answers.emplace_back(HeldFromTyped(value.substr(0, equals)),
+                               HeldFromTyped(value.substr(equals + 1)));
   }
 
   void CheckWhole() {

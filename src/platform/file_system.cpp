@@ -294,8 +294,10 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std:
     if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
     struct stat status {};
     if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    listed.push_back({NameOrderKey(name), std::string(name),
-                      {HeldFromSystem(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)}});
+    listed.push_back(
+        {NameOrderKey(name),
+         std::string(name),
+         {HeldFromSystem(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)}});
   }
   closedir(directory);
   if (!complete) return std::nullopt;

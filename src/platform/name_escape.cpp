@@ -53,7 +53,8 @@ std::string Held(std::string_view utf8, Escaping escaping) {
     }
     const char byte = cp1251_detail::ByteOf(c);
     const bool opens_escape = c == '&' && at < utf8.size() && utf8[at] == '#';
-    const bool breaks_line = escaping == Escaping::Name && (c == '"' || c == '<' || c == '\\' || IsControl(c));
+    const bool breaks_line =
+        escaping == Escaping::Name && (c == '"' || c == '<' || c == '\\' || IsControl(c));
     if (byte == kUnspellable || opens_escape || breaks_line) {
       AppendEscape(held, c);
     } else {

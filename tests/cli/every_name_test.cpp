@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct NamedFile {
-  std::string name;  // the system's bytes
+  std::string name;   // the system's bytes
   std::string shown;  // as the log shows it
 };
 
@@ -38,7 +38,9 @@ const std::vector<NamedFile>& Names() {
       {"say \"hi\"", "say \"hi\""},
       {"a<b>", "a<b>"},
       {"back\\slash", "back\\slash"},
-      {"line\nfeed", "line\xE2\x90\x8A" "feed"},
+      {"line\nfeed",
+       "line\xE2\x90\x8A"
+       "feed"},
       {"&#x41; stays", "&#x41; stays"},
   };
   return names;
@@ -95,7 +97,8 @@ TEST_F(EveryNameTest, EveryNameIsCopiedMovedDeletedAndRunAgainFromAResultsFile) 
   for (const NamedFile& file : Names())
     EXPECT_NE(copy.out.find("   " + file.shown + "\n"), std::string::npos) << file.shown;
   EXPECT_EQ(copy.out.find("&#x"), copy.out.find("&#x41; stays")) << "the log shows names, not escapes";
-  EXPECT_NE(copy.out.find("   " + (root / "dst/src/Пустые/пустая").string() + "\n"), std::string::npos) << copy.out;
+  EXPECT_NE(copy.out.find("   " + (root / "dst/src/Пустые/пустая").string() + "\n"), std::string::npos)
+      << copy.out;
   EXPECT_EQ(WithoutTheNameHoldingABackslash(copy.out).find('\\'), std::string::npos)
       << "paths are shown with \"/\"";
   const std::string results = Read("copied.txt");
@@ -109,7 +112,8 @@ TEST_F(EveryNameTest, EveryNameIsCopiedMovedDeletedAndRunAgainFromAResultsFile) 
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(Tree(root / "dst/src"), source);
 
-  const test::ProgramResult move = RunCli({"--move", "--source", "src", "--dest", "moved", "--no-save-results"});
+  const test::ProgramResult move =
+      RunCli({"--move", "--source", "src", "--dest", "moved", "--no-save-results"});
   EXPECT_EQ(move.status, 0) << move.out << move.err;
   EXPECT_FALSE(Exists("src"));
   EXPECT_EQ(Tree(root / "moved/src"), source);

@@ -115,8 +115,8 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
              "b",
              "hostile");
        },
-       {FileLine("\\a&#xDCC0;&#xDCAF;b", "7 байт"_cpv, ""),
-        FileLine("\\a\\b", "4 байта"_cpv, ""), FolderLine(""), FolderLine("\\a")},
+       {FileLine("\\a&#xDCC0;&#xDCAF;b", "7 байт"_cpv, ""), FileLine("\\a\\b", "4 байта"_cpv, ""),
+        FolderLine(""), FolderLine("\\a")},
        "\\a\x98\x98"
        "b",
        "a\xC0\xAF"

@@ -70,8 +70,8 @@ TEST(ListFolder, EveryNameIsListedInNameOrderAndReachedByItsHeldName) {
   TempFolder temp;
   // As Windows lists them: letters of either case together, Latin before Cyrillic before the rest.
   const std::string_view in_order[] = {
-      "a\"quote\"", "Café", "IMG_03.jpg", "img_34.jpg", "IMG_38.jpg", "line\nfeed", "x\xFF",
-      "Ёлка", "яблоко", "日本", "😀",
+      "a\"quote\"", "Café", "IMG_03.jpg", "img_34.jpg", "IMG_38.jpg", "line\nfeed",
+      "x\xFF",      "Ёлка", "яблоко",     "日本",       "😀",
   };
   for (const std::string_view name : in_order) {
     std::ofstream(temp.OsChild("") / name) << name;

@@ -18,12 +18,18 @@ TEST(NameEscape, NamesOfThisSystemAreHeldReadablyAndShownAsTheyAre) {
       {"Łódź", "&#x141;&#xF3;d&#x17A;", "Łódź"},
       {"日本", "&#x65E5;&#x672C;", "日本"},
       {"😀", "&#x1F600;", "😀"},
-      {"a\xFF" "b", "a&#xDCFF;b", "a\xEF\xBF\xBD" "b"},
+      {"a\xFF"
+       "b",
+       "a&#xDCFF;b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xD0", "&#xDCD0;", "\xEF\xBF\xBD"},
       {"say \"hi\"", "say &#x22;hi&#x22;", "say \"hi\""},
       {"a<b>", "a&#x3C;b>", "a<b>"},
       {"back\\slash", "back&#x5C;slash", "back\\slash"},
-      {"line\nfeed\x7F", "line&#x0A;feed&#x7F;", "line\xE2\x90\x8A" "feed\xE2\x90\xA1"},
+      {"line\nfeed\x7F", "line&#x0A;feed&#x7F;",
+       "line\xE2\x90\x8A"
+       "feed\xE2\x90\xA1"},
       {"Tom & Jerry", "Tom & Jerry", "Tom & Jerry"},
       {"&#xE9; &#", "&#x26;#xE9; &#x26;#", "&#xE9; &#"},
       {"\xEF\xBF\xBD", "&#xFFFD;", "\xEF\xBF\xBD"},
@@ -40,8 +46,8 @@ TEST(NameEscape, NamesOfThisSystemAreHeldReadablyAndShownAsTheyAre) {
 TEST(NameEscape, EscapesReadInEitherCaseAndOnlyWhenWhole) {
   EXPECT_EQ(SystemFromHeld("caf&#XE9;&#xe9;&#Xdcff;"), "caf\xC3\xA9\xC3\xA9\xFF");
   // Texts that only look like escapes stay as they stand.
-  for (const std::string_view text : {"&#x;", "&#xE9", "&#xD800;", "&#x110000;", "&#x00000E9;", "&#E9;",
-                                      "&#x1234567;", "&x41;"}) {
+  for (const std::string_view text :
+       {"&#x;", "&#xE9", "&#xD800;", "&#x110000;", "&#x00000E9;", "&#E9;", "&#x1234567;", "&x41;"}) {
     EXPECT_EQ(SystemFromHeld(text), std::string(text)) << text;
   }
   EXPECT_EQ(SystemFromHeld("&#x0000E9;"), "\xC3\xA9");
@@ -57,9 +63,28 @@ TEST(NameEscape, TypedTextKeepsItsSeparatorsAndLineBreaks) {
 
 // Names built from the pieces that could confuse an escape, the code page or UTF-8, and plain bytes.
 std::string RandomName(std::mt19937& random) {
-  static const std::string_view kPieces[] = {"&", "#", "x", "X", ";", "E9", "dc", "\xFF", "\x80", "\xC3",
-                                             "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xD0\xAF",
-                                             "\\", "\"", "<", "\n", "a", "0", "\xE2\x82\xAC", "\xC2\x98"};
+  static const std::string_view kPieces[] = {"&",
+                                             "#",
+                                             "x",
+                                             "X",
+                                             ";",
+                                             "E9",
+                                             "dc",
+                                             "\xFF",
+                                             "\x80",
+                                             "\xC3",
+                                             "\xC3\xA9",
+                                             "\xE6\x97\xA5",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xD0\xAF",
+                                             "\\",
+                                             "\"",
+                                             "<",
+                                             "\n",
+                                             "a",
+                                             "0",
+                                             "\xE2\x82\xAC",
+                                             "\xC2\x98"};
   std::string name;
   const int length = std::uniform_int_distribution<int>(0, 12)(random);
   for (int i = 0; i < length; ++i) {

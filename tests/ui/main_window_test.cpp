@@ -416,9 +416,12 @@ TEST_F(MainWindowTest, EveryNameIsCopiedAndShownAsItIsInTheLogAndTheReview) {
   const struct {
     std::string name;
     const char* shown;
-  } names[] = {{"Café", "Café"},         {"日本", "日本"},
-               {"bad\xFF", "bad\uFFFD"},  {"line\nfeed", "line\u240Afeed"},
-               {"say \"hi\"", "say \"hi\""}, {"back\\slash", "back\\slash"}};
+  } names[] = {{"Café", "Café"},
+               {"日本", "日本"},
+               {"bad\xFF", "bad\uFFFD"},
+               {"line\nfeed", "line\u240Afeed"},
+               {"say \"hi\"", "say \"hi\""},
+               {"back\\slash", "back\\slash"}};
   std::filesystem::create_directories(source / "Łódź");
   for (const auto& [name, shown] : names) {
     std::ofstream(source / name) << name;
@@ -429,7 +432,8 @@ TEST_F(MainWindowTest, EveryNameIsCopiedAndShownAsItIsInTheLogAndTheReview) {
   TypeText(window->Edit2, QString::fromStdString(temp.OsChild("dst").string()));
   QStringList reviewed;
   WhenModalShown([&window, &reviewed](QWidget&) {
-    for (const QListView* list : {window->Form2->ListBox1, window->Form2->ListBox2, window->Form2->ListBox3}) {
+    for (const QListView* list :
+         {window->Form2->ListBox1, window->Form2->ListBox2, window->Form2->ListBox3}) {
       for (int row = 0; row < list->model()->rowCount(); ++row)
         reviewed.append(list->model()->index(row, 0).data().toString());
     }
@@ -443,7 +447,8 @@ TEST_F(MainWindowTest, EveryNameIsCopiedAndShownAsItIsInTheLogAndTheReview) {
   EXPECT_FALSE(log.contains(QStringLiteral("&#x"))) << log.toStdString();
   const QString review = reviewed.join(QLatin1Char('\n'));
   for (const auto& [name, shown] : names) {
-    for (const std::filesystem::path& copy : {temp.OsChild("dst/src") / name, temp.OsChild("dst/src") / "Łódź" / name}) {
+    for (const std::filesystem::path& copy :
+         {temp.OsChild("dst/src") / name, temp.OsChild("dst/src") / "Łódź" / name}) {
       std::ifstream in(copy, std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), name);
     }
