@@ -15,7 +15,10 @@
 #include "engine/log_event.h"
 #include "engine/start.h"
 #include "engine/transfer.h"
+#include "platform/cp1251.h"
+#include "platform/file_system.h"
 #include "platform/system.h"
+#include "platform/unfinished_file.h"
 
 namespace copier::cli {
 
@@ -31,26 +34,44 @@ enum ExitStatus {
 
 constexpr double kTickMilliseconds = 10;
 
-// Ctrl-C and a termination request: the first cancels the operation, the second closes the program. The
-// handler only counts; the loop acts between ticks, as the window's buttons do.
+// Ctrl-C, a termination request and the loss of the terminal (SIGHUP): the first cancels the operation,
+// the second closes the program. The handler only counts; the loop acts between ticks, as the window's
+// buttons do.
 std::atomic<int> interrupts{0};
 
-void OnInterrupt(int) {
-  if (interrupts.fetch_add(1) + 1 >= 2) {
-    // A third request ends the program at once, even in the middle of a long tick.
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigaction(SIGINT, &plain, nullptr);
-    sigaction(SIGTERM, &plain, nullptr);
-  }
+// Ends the program with the signal's own status, never with a part-written file under its final name.
+void EndAtOnce(int signal_number) {
+  DeleteUnfinishedFileFromSignal();
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigaction(signal_number, &plain, nullptr);
+  raise(signal_number);  // delivered as the handler returns
 }
 
-void CatchInterrupts() {
+void OnInterrupt(int signal_number) {
+  // A third request ends the program at once, even in the middle of a long tick.
+  if (interrupts.fetch_add(1) + 1 >= 3) EndAtOnce(signal_number);
+}
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// What else would end the program on the spot by default.
+constexpr int kEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+// A reader that went away (`| head`) and a file size limit make the writes fail instead, with EPIPE or
+// EFBIG: the log stops, or the file fails, and the operation ends as it should.
+constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
+
+void CatchSignals() {
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  action.sa_handler = OnInterrupt;
+  for (const int signal_number : kInterrupts)
+    sigaction(signal_number, &action, nullptr);
+  action.sa_handler = EndAtOnce;
+  for (const int signal_number : kEndingSignals)
+    sigaction(signal_number, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  for (const int signal_number : kIgnored)
+    sigaction(signal_number, &action, nullptr);
 }
 
 int BadUsage(const std::string& error) {
@@ -59,6 +80,11 @@ int BadUsage(const std::string& error) {
 }
 
 bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) {
+  // Compared as files, not as texts: "./job.txt" and a link to it are the job file as well.
+  if (!line.job_file.empty() && !line.results_file.empty() && IsSameFile(line.job_file, line.results_file)) {
+    window.ShowMessageText("", "Результаты нельзя записать поверх файла задания: "_cp + line.results_file);
+    return false;
+  }
   if (line.job_file.empty()) {
     if (!StartOperation(state, window)) return false;
   } else if (!StartFromJobFile(state, window, line.job_file)) {
@@ -66,6 +92,7 @@ bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) 
   }
   if (!line.results_file.empty()) {
     state.Driver.ResultsFilePath = line.results_file;
+    state.Driver.ResultsFileChosen = true;
     if (line.options.SaveResults) window.KeepSavingResults();
   }
   return true;
@@ -74,15 +101,11 @@ bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) 
 // Ticks every 10 ms, as the window's timer does: a tick that takes longer is followed at once.
 ExitStatus Run(EngineState& state, TerminalWindow& window) {
   int handled = 0;
-  bool cancelled = false;
   double next_tick = MonotonicMilliseconds();
   while (true) {
     const int seen = interrupts.load();
     if (seen > handled) {
-      if (handled == 0) {
-        cancelled = state.Driver.RunState == RunStateValue::Process;
-        CancelOperation(state, window);
-      }
+      if (handled == 0) CancelOperation(state, window);
       if (seen >= 2) {
         if (window.DeletesPartialTarget()) DeleteUnfinishedTarget(state, window);
         return kCancelled;
@@ -102,7 +125,7 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
     }
   }
   window.PrintStatusLines();
-  if (cancelled) return kCancelled;
+  if (state.Driver.StoppedByCancel) return kCancelled;
   if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved)
     return kFinishedWithErrors;
   return kFinished;
@@ -127,7 +150,8 @@ int Main(int argc, char** argv) {
   EngineState state;
   state.ProgramErrorLogPath = ProgramErrorLogPath();
   TerminalWindow window(state, line, isatty(STDERR_FILENO) == 1);
-  CatchInterrupts();
+  CatchSignals();
+  window.WatchInterrupts(interrupts);
   if (!Start(state, window, line)) return kRefused;
   return Run(state, window);
 }

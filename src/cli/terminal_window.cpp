@@ -13,8 +13,10 @@ namespace copier::cli {
 namespace {
 
 // The log goes out once per tick (the run's loop flushes it), not by a system call per file; a terminal
-// still sees each line at once, as standard output is line-buffered there.
+// still sees each line at once, as standard output is line-buffered there. Once it cannot be written (its
+// reader has gone) it stops, and the operation goes on without it.
 void PrintLog(std::string_view utf8) {
+  if (std::ferror(stdout)) return;
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fputc('\n', stdout);
 }
@@ -22,6 +24,7 @@ void PrintLog(std::string_view utf8) {
 // The log written so far goes first, so that both streams keep their order when they share a file.
 void PrintRemark(std::string_view utf8) {
   std::fflush(stdout);
+  if (std::ferror(stderr)) return;
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);

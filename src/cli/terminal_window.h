@@ -3,6 +3,7 @@
 // answered from the command line, else as the window's default button would.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class TerminalWindow : public WindowOperations {
   // A job file's start turns saving results off, so that they never replace the job file; with a
   // results file of its own the run saves them after all.
   void KeepSavingResults() { line_.options.SaveResults = true; }
+  // The count of interrupts the program has caught; any one of them is a cancel.
+  void WatchInterrupts(const std::atomic<int>& interrupts) { interrupts_ = &interrupts; }
+  bool CancelArrived() override { return interrupts_ != nullptr && interrupts_->load() > 0; }
   // What a cancel does with the partly written file: --delete-partial (the default) or --keep-partial.
   bool DeletesPartialTarget() const { return line_.delete_partial; }
 
@@ -74,6 +78,7 @@ class TerminalWindow : public WindowOperations {
   EngineState& state_;
   CommandLine line_;
   ProgressDisplay progress_;
+  const std::atomic<int>* interrupts_ = nullptr;
   bool execute_main_list_ = true;
   bool close_asked_ = false;
   int error_categories_ = 0;

@@ -87,9 +87,40 @@ bool WriteWhole(File& file, const LineList& lines) {
   return writer.Flush();
 }
 
-// The new content goes to a file beside the target, which replaces the target only when it is complete.
+// The new content goes to a file beside the target, which takes the target's place only when it is complete.
+// The file is made new under a name no other save uses, so whatever already lies at a temporary name (a
+// leftover, or a link planted to another file) is never written through.
 std::string SavingPath(std::string_view path) {
-  return std::string(path) + ".~tmp";
+  return std::string(path) + ".~tmp" + std::to_string(RandomBelow(1000000000));
+}
+
+bool SaveThroughNewFile(const LineList& lines, std::string_view path, bool replace) {
+  File held_target;
+  File saving;
+  std::string saving_path;
+  for (int attempt = 0; attempt < kFileAttemptLimit && !saving.IsOpen(); ++attempt) {
+    const auto target = AttributesOf(path);
+    if (target && !replace) return false;
+    // The target is held while the new content is written, so readers and other writers wait for it; a
+    // read-only target cannot be replaced, just as it could not be overwritten.
+    if (target) held_target = File::HoldExclusive(path);
+    if (!target || (held_target.IsOpen() && (*target & kAttributeReadOnly) == 0)) {
+      saving_path = SavingPath(path);
+      saving = File::CreateNew(saving_path);
+    }
+    if (!saving.IsOpen()) {
+      held_target.Close();
+      WaitBeforeNextAttempt();
+    }
+  }
+  if (!saving.IsOpen()) return false;
+  // The new file is put in place while it is still held: released before the rename, it could be taken
+  // and emptied by another writer, and this save would report success for content that never arrived.
+  const bool saved = WriteWhole(saving, lines) && saving.Flush() &&
+                     (replace ? RenameFile(saving_path, path) : RenameToNewName(saving_path, path));
+  // Made new by this save and still held, the file at the saving path is this save's own.
+  if (!saved) DeleteFile(saving_path);
+  return saved;
 }
 
 }  // namespace
@@ -115,29 +146,11 @@ bool LoadTextFile(LineList& lines, std::string_view path) {
 }
 
 bool SaveTextFile(const LineList& lines, std::string_view path) {
-  const std::string saving_path = SavingPath(path);
-  File held_target;
-  File saving;
-  for (int attempt = 0; attempt < kFileAttemptLimit && !saving.IsOpen(); ++attempt) {
-    // The target is held while the new content is written, so readers and other writers wait for it; a
-    // read-only target cannot be replaced, just as it could not be overwritten.
-    const auto target = AttributesOf(path);
-    if (target) held_target = File::HoldExclusive(path);
-    if (!target || (held_target.IsOpen() && (*target & kAttributeReadOnly) == 0)) {
-      saving = File::CreateExclusive(saving_path);
-    }
-    if (!saving.IsOpen()) {
-      held_target.Close();
-      WaitBeforeNextAttempt();
-    }
-  }
-  if (!saving.IsOpen()) return false;
-  // The new file is put in place while it is still held: released before the rename, it could be taken
-  // and emptied by another writer, and this save would report success for content that never arrived.
-  const bool saved = WriteWhole(saving, lines) && saving.Flush() && RenameFile(saving_path, path);
-  // Still held, the file at the saving path is this save's own, never another writer's.
-  if (!saved) DeleteFile(saving_path);
-  return saved;
+  return SaveThroughNewFile(lines, path, true);
+}
+
+bool SaveNewTextFile(const LineList& lines, std::string_view path) {
+  return SaveThroughNewFile(lines, path, false);
 }
 
 std::string GetLineAt(const LineList& lines, std::int32_t index) {

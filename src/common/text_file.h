@@ -21,6 +21,8 @@ bool LoadTextFile(LineList& lines, std::string_view path);
 // Writes every line followed by CR LF. The file is replaced only once the new content is wholly written:
 // on any failure the result is false and an existing file keeps its old content.
 bool SaveTextFile(const LineList& lines, std::string_view path);
+// As SaveTextFile, but only ever as a new file: false, with nothing changed, when the name is taken.
+bool SaveNewTextFile(const LineList& lines, std::string_view path);
 
 std::string GetLineAt(const LineList& lines, std::int32_t index);
 // The last line that contains the key anywhere, or -1.

@@ -116,6 +116,14 @@ void TotalsStage(EngineState& state, WindowOperations& ops, TickContext& context
   ResetForTransfer(state, ops);
 }
 
+// While cancelling no file is started, however soon the cancel came: a delete or a small file would
+// otherwise be handled whole before the cancel is looked at. One that arrived during this tick counts at
+// once.
+bool Cancelling(EngineState& state, WindowOperations& ops) {
+  if (state.Driver.RunState == RunStateValue::Process && ops.CancelArrived()) CancelOperation(state, ops);
+  return state.Driver.RunState == RunStateValue::Cancel;
+}
+
 // Whether the line at CurrentLineIndex is for the current pass to transfer; header lines set the
 // block's folders.
 bool ExamineLine(EngineState& state) {
@@ -163,7 +171,8 @@ void TransferStage(EngineState& state, WindowOperations& ops, TickContext& conte
   while (true) {
     if (examine) {
       result = TransferResult::LineDone;
-      if (ExamineLine(state)) result = TransferStep(state, ops, context, TransferMode::Start);
+      if (ExamineLine(state) && !Cancelling(state, ops))
+        result = TransferStep(state, ops, context, TransferMode::Start);
     }
     examine = true;
     if (result == TransferResult::SliceUsedUp) break;

@@ -64,9 +64,11 @@ struct DriverState {
   std::string CurrentSourceFolder;
   std::string CurrentDestinationFolder;
   std::string ResultsFilePath;
+  // The user named the results file, which the save then replaces; a dated name is never written over.
+  bool ResultsFileChosen = false;
   std::vector<char> TransferBuffer;  // ChunkSize bytes from stage 3 to the finish
   bool CloseRequested = false;
-  // The transfer stopped the operation at the user's cancel.
+  // The operation ended at the user's cancel.
   bool StoppedByCancel = false;
   // The results file of the last finish could not be written.
   bool ResultsNotSaved = false;
@@ -121,6 +123,9 @@ struct EngineState {
   LineList SettingsLines;
   // Where the settings lines are written; empty for a front end that keeps no settings file.
   std::string SettingsFilePath;
+  // The settings file could not be read when it was loaded. Written over, it would lose the pattern lists
+  // and everything else the user never saw, so it is left alone for the rest of the run.
+  bool SettingsFileUnread = false;
   // The fault log, and the description of the fault being logged.
   std::string ProgramErrorLogPath;
   std::string FaultText;

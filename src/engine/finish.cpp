@@ -1,8 +1,10 @@
 #include "engine/finish.h"
 
+#include <string>
 #include <vector>
 
 #include "common/paths.h"
+#include "common/text_file.h"
 #include "engine/log_event.h"
 #include "engine/operation_log.h"
 #include "engine/progress.h"
@@ -10,6 +12,7 @@
 #include "job/questions.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
+#include "platform/file_system.h"
 
 namespace copier {
 
@@ -83,25 +86,49 @@ void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mo
 }
 
 // An operation the user cancelled says so, also when the transfer stopped it: "completed successfully"
-// after a cancel would claim files were handled that never were.
+// after a cancel would claim files were handled that never were. Failures before the cancel are shown all
+// the same, so that the user can list them.
 void AppendClosingLine(EngineState& state, WindowOperations& ops) {
-  if (state.Driver.RunState == RunStateValue::Cancel || state.Driver.StoppedByCancel) {
-    AppendToLog(state, ops, "\r\nОперация отменена пользователем!"_cpv);
-  } else if (ops.ErrorSelectorItemCount() >= 1) {
+  const bool failures = ops.ErrorSelectorItemCount() >= 1;
+  if (failures) {
     ops.SetErrorSelectorVisible(true);
     ops.ClearErrorSelectorText();
     ops.SetLogTitle("Ошибки работы с файлами и папками:"_cpv);
+  }
+  if (state.Driver.StoppedByCancel) {
+    AppendToLog(state, ops, "\r\nОперация отменена пользователем!"_cpv);
+  } else if (failures) {
     AppendToLog(state, ops, "\r\nОперация завершена с ошибками!"_cpv);
   } else {
     AppendToLog(state, ops, "\r\nОперация завершена успешно!"_cpv);
   }
 }
 
+// The dated name, or when another run has taken it (two runs in one second) the same with " (2)",
+// " (3)" ... before its extension: a run never writes over the results of another.
+bool SaveUnderNewDatedName(EngineState& state) {
+  constexpr int kMostRunsInOneSecond = 1000;
+  std::string& path = state.Driver.ResultsFilePath;
+  const std::string dated = path;
+  const std::size_t extension = dated.ends_with(".txt") ? dated.size() - 4 : dated.size();
+  for (int number = 1; number <= kMostRunsInOneSecond; ++number) {
+    if (number > 1) {
+      path = dated.substr(0, extension) + " (" + std::to_string(number) + ")" + dated.substr(extension);
+    }
+    if (AttributesOf(path)) continue;
+    if (SaveNewTextFile(state.JobList, path)) return true;
+    if (!AttributesOf(path)) return false;  // not taken meanwhile: it cannot be written at all
+  }
+  return false;
+}
+
 // A results file that cannot be written is said so in the log, not lost without a word.
 void SaveResultsFile(EngineState& state, WindowOperations& ops) {
-  state.Driver.ResultsNotSaved = !SaveTextFile(state.JobList, state.Driver.ResultsFilePath);
-  if (state.Driver.ResultsNotSaved) {
-    AppendToLog(state, ops, "Не удалось сохранить результаты в файл: "_cp + state.Driver.ResultsFilePath);
+  DriverState& driver = state.Driver;
+  driver.ResultsNotSaved = driver.ResultsFileChosen ? !SaveTextFile(state.JobList, driver.ResultsFilePath)
+                                                    : !SaveUnderNewDatedName(state);
+  if (driver.ResultsNotSaved) {
+    AppendToLog(state, ops, "Не удалось сохранить результаты в файл: "_cp + driver.ResultsFilePath);
   }
 }
 
@@ -116,6 +143,7 @@ void FinishOperation(EngineState& state, WindowOperations& ops, const TickContex
     TransferStep(state, ops, context, TransferMode::CloseOnly);
   }
   std::vector<char>().swap(driver.TransferBuffer);
+  if (driver.RunState == RunStateValue::Cancel) driver.StoppedByCancel = true;
   ops.ClearErrorSelector();
   for (const std::string_view category : CategoriesWithErrors(state.ErrorList))
     ops.AddErrorSelectorItem(category);

@@ -158,8 +158,10 @@ void ShowProgress(EngineState& state, WindowOperations& ops) {
 
   const Rates rates = AverageAndRemaining(counters, counts_files, elapsed);
   ops.SetStatusLine(StatusLine::Label11, DurationText(rates.remaining));
+  // Once the operation has ended, its end is known and no estimate.
+  const bool ended = state.Driver.RunState == RunStateValue::Stop;
   ops.SetStatusLine(StatusLine::Label12,
-                    "Время завершения операции: "_cp + DateTimeText(now + rates.remaining));
+                    "Время завершения операции: "_cp + DateTimeText(ended ? now : now + rates.remaining));
   ops.SetStatusLine(StatusLine::Label13, SpeedText("Средняя скорость операции: "_cpv,
                                                    RoundHalfToEven(rates.average), counts_files));
   SampleCurrentSpeed(counters, ops, counts_files, now);

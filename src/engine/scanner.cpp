@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/formatting.h"
@@ -21,15 +22,18 @@ namespace copier {
 
 namespace {
 
-// The file lines a block held before its scan, by the path the duplicate search compares: the "путь" of
-// the "Файл" tag exactly as GetAttribute reads it, so a line of any letter case of the tag counts.
+// The folder lines a block held before its scan, and its file lines by the path the duplicate search
+// compares: the "путь" of the "Файл" tag exactly as GetAttribute reads it, so a line of any letter case of
+// the tag counts.
 // Looking a found file up here replaces a walk over the whole block, which made a rescan quadratic when
 // the folder lists its entries in another order than the block.
-class ListedFiles {
+class ListedLines {
  public:
-  ListedFiles(const LineList& lines, LineIndex first, LineIndex end) {
+  ListedLines(const LineList& lines, LineIndex first, LineIndex end) {
     for (LineIndex i = first; i < end; ++i) {
-      std::string path = GetAttribute(lines[static_cast<std::size_t>(i)], kFileTag, kPathAttribute);
+      const std::string& line = lines[static_cast<std::size_t>(i)];
+      if (IsFolderLine(line)) folders_.insert(GetAttribute(line, kFolderTag, kPathAttribute));
+      std::string path = GetAttribute(line, kFileTag, kPathAttribute);
       // A found file's path always starts with "\", so an empty one can never be met.
       if (!path.empty()) lines_by_path_[std::move(path)].push_back(i);
     }
@@ -45,7 +49,10 @@ class ListedFiles {
     return *line;
   }
 
+  bool HasFolder(const std::string& path) const { return folders_.contains(path); }
+
  private:
+  std::unordered_set<std::string> folders_;
   std::unordered_map<std::string, std::vector<LineIndex>> lines_by_path_;  // ascending indices
 };
 
@@ -76,7 +83,9 @@ class BlockScan {
     const std::string folder = NormalisePath(state_.Questions, folder_path) + "\\";
     const auto files = ListFolder(folder, mask);
     if (!files) return;
-    new_lines_.push_back(FolderLine(context_.RelativeFolder));
+    // A rescan adds no line its block already holds: a folder listed twice would be created or removed
+    // twice at the finish, and the second removal of a moved folder fails.
+    if (!listed_.HasFolder(context_.RelativeFolder)) new_lines_.push_back(FolderLine(context_.RelativeFolder));
     AddFiles(*files, folder);
     // With the mask "*" the files' listing already holds every entry; listing again would read and stat
     // the whole folder a second time.
@@ -155,7 +164,7 @@ class BlockScan {
   EngineState& state_;
   WindowOperations& ops_;
   TickContext& context_;
-  const ListedFiles listed_;
+  const ListedLines listed_;
   std::vector<std::string> new_lines_;
 };
 

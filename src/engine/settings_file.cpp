@@ -98,12 +98,13 @@ bool LoadSettings(EngineState& state, SettingsControls& controls) {
   LineList read;
   const bool readable = !IsFile(path) || LoadTextFile(read, path);
   state.SettingsLines = RebuiltLines(read);
+  state.SettingsFileUnread = !readable;
   if (readable) SaveTextFile(state.SettingsLines, path);
   FillControls(state.SettingsLines, controls);
   return readable;
 }
 
-void SaveSettings(EngineState& state, const OperationOptions& options) {
+bool SaveSettings(EngineState& state, const OperationOptions& options) {
   LineList& lines = state.SettingsLines;
   SetKeyValue(lines, kSourceKey, options.SourceFolder);
   SetKeyValue(lines, kDestinationKey, options.DestinationFolder);
@@ -118,7 +119,8 @@ void SaveSettings(EngineState& state, const OperationOptions& options) {
   // The separator is kept only while results are saved; the digit count always.
   if (options.SaveResults) SetKeyValue(lines, kSeparatorKey, options.NumberSeparator);
   SetKeyValue(lines, kDigitsKey, options.NumberDigits);
-  if (!state.SettingsFilePath.empty()) SaveTextFile(lines, state.SettingsFilePath);
+  if (state.SettingsFilePath.empty()) return true;
+  return !state.SettingsFileUnread && SaveTextFile(lines, state.SettingsFilePath);
 }
 
 }  // namespace copier

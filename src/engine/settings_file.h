@@ -37,7 +37,8 @@ std::string SettingsFilePath();
 bool LoadSettings(EngineState& state, SettingsControls& controls);
 
 // Stores the options into the settings lines, where the classification of an operation reads the
-// pattern lists, and writes the settings file when one was loaded.
-void SaveSettings(EngineState& state, const OperationOptions& options);
+// pattern lists, and writes the settings file when one was loaded; never one that could not be read.
+// False when a settings file is kept but was not written.
+bool SaveSettings(EngineState& state, const OperationOptions& options);
 
 }  // namespace copier

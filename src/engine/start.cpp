@@ -46,6 +46,12 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
     ops.ShowMessageText("", "Невозможно прочитать файл: "_cp + std::string(path));
     return false;
   }
+  DecodeJobFileLines(lines);
+  // Without a source line nothing would be done, and the run would still report success.
+  if (FindLineForward(kSourceLineMark, lines, 0) == static_cast<LineIndex>(lines.size())) {
+    ops.ShowMessageText("", "В файле нет ни одной исходной папки: "_cp + std::string(path));
+    return false;
+  }
   // The results of a run from a job file are never written over that file.
   ops.TurnSaveResultsOff();
   PrepareOperation(state, ops);
@@ -68,13 +74,14 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
 
 void PrepareOperation(EngineState& state, WindowOperations& ops) {
   const OperationOptions options = ops.Options();
-  SaveSettings(state, options);
+  const bool settings_saved = SaveSettings(state, options);
   ops.SetOptionsEnabled(false);
   ops.SetErrorSelectorVisible(false);
   ops.SetLogTitle("Текущие операции:"_cpv);
   DriverState& driver = state.Driver;
   driver.RunState = RunStateValue::Process;
   driver.StoppedByCancel = false;
+  driver.ResultsFileChosen = false;
   driver.ChunkSize = ParseInteger(options.ChunkSize);
   state.Counters.FilesTotal = 0;
   state.Counters.BytesTotal = 0;
@@ -84,6 +91,7 @@ void PrepareOperation(EngineState& state, WindowOperations& ops) {
   state.JobList.clear();
   ClearLog(state, ops);
   AppendToLog(state, ops, "Сбор информации о файлах ..."_cpv);
+  if (!settings_saved) AppendToLog(state, ops, "Настройки не сохранены в файл: "_cp + state.SettingsFilePath);
 }
 
 }  // namespace copier

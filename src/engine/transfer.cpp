@@ -14,6 +14,7 @@
 #include "engine/target_names.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
+#include "platform/unfinished_file.h"
 
 namespace copier {
 
@@ -107,6 +108,7 @@ class TransferRun {
         options_.ReplaceExisting ? File::CreateExclusive(target_below) : File::CreateNew(target_below);
     if (!transfer.TargetHandle.IsOpen())
       return Fail(ExistingTargetOr(target_below, LogCategory::FilesNotCreated));
+    MarkUnfinishedFile(transfer.CurrentTargetPath);
     return true;  // a file just opened is read from its start
   }
 
@@ -214,9 +216,13 @@ class TransferRun {
     transfer.SourceHandle.Close();  // a failure to close what was read changes nothing
     if (!failed_ && mode != TransferMode::CloseOnly && transfer.TargetHandle.IsOpen()) {
       FinishTarget();
+      // A move whose unreadable parts were bridged with zero bytes is not done: the copy lacks those parts,
+      // and the source, which stays, is the only place they may still be recovered from.
+      if (!failed_ && options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged) GiveUpDamagedFile();
     } else {
       transfer.TargetHandle.Close();
     }
+    ClearUnfinishedFile();
     if (failed_) {
       state_.Counters.FileBytesDone = 0;
       return FailFile();
@@ -248,27 +254,27 @@ class TransferRun {
   }
 
   TransferResult CompleteFile() {
+    // In delete mode the deletion is the whole work: a file that stays is not done.
+    if (options_.Mode == OperationMode::Delete && !DeleteSource()) return FailFile();
     Line() = SetAttribute(Line(), kFileTag, kInfoAttribute, kVerdictDone);
     Log(IsMainPass() ? LogCategory::FilesDone : LogCategory::PriorityFilesDone);
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;
     TransferResult result = TransferResult::LineDone;
-    if (options_.Mode != OperationMode::Copy) DeleteSource();
+    if (options_.Mode == OperationMode::Move) DeleteSource();
     if (options_.Mode == OperationMode::Delete && SliceUsedUp()) result = TransferResult::LineDoneSliceUsedUp;
     return CancelCheck(result);
   }
 
-  // A moved file whose unreadable parts were bridged with zero bytes keeps its source: the copy lacks
-  // those parts, and the source is the only place they may still be recovered from.
-  void DeleteSource() {
-    const TransferState& transfer = Transfer();
-    const bool keep = options_.Mode == OperationMode::Move && transfer.ReadErrorsBridged;
+  // False, and logged, when the source stays.
+  bool DeleteSource() {
     const auto relative = SourceBelowFolder();
-    if (keep || !relative ||
-        !DeleteFile(
-            PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
-      Log(LogCategory::FilesNotDeleted);
+    if (relative &&
+        DeleteFile(PathBelow{state_.Driver.CurrentSourceFolder, *relative, &state_.Transfer.SourceFolders})) {
+      return true;
     }
+    Log(LogCategory::FilesNotDeleted);
+    return false;
   }
 
   TransferResult CancelCheck(TransferResult result) {
@@ -307,6 +313,7 @@ void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops) {
   TransferState& transfer = state.Transfer;
   if (!transfer.TargetHandle.IsOpen()) return;
   transfer.TargetHandle.Close();
+  ClearUnfinishedFile();
   const std::string& destination = state.Driver.CurrentDestinationFolder;
   const auto target = PathBelowFolder(transfer.CurrentTargetPath, destination);
   const bool deleted = target && DeleteFile(PathBelow{destination, *target});

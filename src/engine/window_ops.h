@@ -95,6 +95,9 @@ class WindowOperations {
   virtual void StartTimer() = 0;
   // The cancel button while no operation runs; the close reaches RequestClose.
   virtual void CloseMainWindow() = 0;
+  // Whether the user has asked to cancel while a tick runs. A window's button is only seen between ticks,
+  // so a window has nothing to report here; a terminal's signal arrives at any moment.
+  virtual bool CancelArrived() { return false; }
 
   // Review window, shown modally with the timer stopped. On return the user either executed (the job
   // list's verdicts follow the three lists, the line sizes and totals are recounted) or cancelled.

@@ -1,7 +1,10 @@
 #include "job/job_list.h"
 
+#include <algorithm>
+
 #include "common/formatting.h"
 #include "job/tag_line.h"
+#include "platform/name_escape.h"
 
 namespace copier {
 
@@ -10,6 +13,7 @@ namespace {
 // The unit that ends the number of a size text, "байт" and "байта" alike. Named here rather than written
 // inline: clang 14 crashes while checking a const local initialised from a call with the literal in place.
 constexpr std::string_view kSizeUnit = " байт"_cpv;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
 
@@ -55,6 +59,28 @@ std::int64_t SizeOfFileLine(std::string_view line) {
   const std::size_t unit = size.find(kSizeUnit);
   if (unit == std::string::npos) return 0;
   return ParseInteger(std::string_view(size).substr(0, unit));
+}
+
+namespace {
+
+// Whether the lines read as UTF-8 rather than as Windows-1251.
+bool IsUtf8JobFile(const LineList& lines) {
+  if (!lines.empty() && lines.front().starts_with(kByteOrderMark)) return true;
+  bool multi_byte = false;
+  for (const std::string& line : lines) {
+    if (!IsWellFormedUtf8(line)) return false;
+    multi_byte = multi_byte || std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; });
+  }
+  return multi_byte;
+}
+
+}  // namespace
+
+void DecodeJobFileLines(LineList& lines) {
+  if (!IsUtf8JobFile(lines)) return;
+  if (lines.front().starts_with(kByteOrderMark)) lines.front().erase(0, kByteOrderMark.size());
+  for (std::string& line : lines)
+    line = HeldFromUtf8JobText(line);
 }
 
 }  // namespace copier

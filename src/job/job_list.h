@@ -70,6 +70,11 @@ LineIndex FindLineBackward(std::string_view text, const LineList& lines, LineInd
 // The size recorded in a file line's "размер", read in full 64 bits; 0 without " байт" or digits.
 std::int64_t SizeOfFileLine(std::string_view line);
 
+// Turns a job file written in UTF-8 into the Windows-1251 lines every job list holds: one that starts with
+// a byte-order mark, or that is well-formed UTF-8 holding a multi-byte sequence (which Russian text in
+// Windows-1251 practically never is). Any other file is left as it is.
+void DecodeJobFileLines(LineList& lines);
+
 // Merges the job list into the lines of a job file: blocks the file already holds gain only the folder
 // and file lines they lack, at their end; other lines are appended; trailing header lines are dropped.
 void MergeIntoJobFile(const LineList& job_list, LineList& target);

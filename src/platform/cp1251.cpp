@@ -33,6 +33,15 @@ std::string Cp1251FromUtf8(std::string_view utf8) {
   return result;
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    // A malformed sequence decodes as U+FFFD from its lead byte alone; a real U+FFFD takes three bytes.
+    if (cp1251_detail::DecodeUtf8(text, at) == 0xFFFD && at - start == 1) return false;
+  }
+  return true;
+}
+
 std::string Utf8FromCp1251(std::string_view text) {
   std::string result;
   result.reserve(text.size() * 2);

@@ -135,6 +135,8 @@ std::string operator""_cp() {
 
 // Plain run-time conversions of spellable texts; names, paths, typed and shown texts use name_escape.h.
 std::string Cp1251FromUtf8(std::string_view utf8);
+// Whether every sequence of the text is well-formed UTF-8.
+bool IsWellFormedUtf8(std::string_view text);
 // The undefined byte 0x98 becomes U+FFFD, so a shown name never looks like a real, different one.
 std::string Utf8FromCp1251(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -392,6 +393,26 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return os_from && os_to && rename(os_from->c_str(), os_to->c_str()) == 0;
 }
 
+bool RenameToNewName(std::string_view from, std::string_view to) {
+  const auto os_from = OsPath(from);
+  const auto os_to = OsPath(to);
+  if (!os_from || !os_to) return false;
+  if (renameat2(AT_FDCWD, os_from->c_str(), AT_FDCWD, os_to->c_str(), RENAME_NOREPLACE) == 0) return true;
+  // A file system that cannot rename without replacing can still link, which never replaces either.
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(os_from->c_str(), os_to->c_str()) != 0) return false;
+  unlink(os_from->c_str());
+  return true;
+}
+
+bool IsSameFile(std::string_view first, std::string_view second) {
+  const auto os_first = OsPath(first);
+  const auto os_second = OsPath(second);
+  struct stat a {}, b {};
+  return os_first && os_second && stat(os_first->c_str(), &a) == 0 && stat(os_second->c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 File::File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 File& File::operator=(File&& other) noexcept {
@@ -430,6 +451,12 @@ File File::CreateExclusive(PathBelow path) {
 
 File File::CreateNew(PathBelow path) {
   return File(InFolderBelow(path, -1, CreatedNew));
+}
+
+File File::CreateNew(std::string_view path) {
+  const auto os_path = OsPath(path);
+  if (!os_path) return File();
+  return File(CreatedNew(AT_FDCWD, *os_path));
 }
 
 File File::HoldExclusive(std::string_view path) {

@@ -98,6 +98,10 @@ bool DeleteFile(std::string_view path);
 // Below a folder only a regular file is deleted, never a link or anything else a job line might name.
 bool DeleteFile(PathBelow path);
 bool RenameFile(std::string_view from, std::string_view to);
+// Gives a file a name that nothing has yet: false, with nothing changed, when the name is taken.
+bool RenameToNewName(std::string_view from, std::string_view to);
+// Whether two paths lead to one and the same file, however each is spelt or linked.
+bool IsSameFile(std::string_view first, std::string_view second);
 
 // An open regular file with the sharing the engine relies on, enforced with advisory locks so that two
 // running copies of the program honour each other: readers share a file, a writer holds it alone. No open
@@ -121,6 +125,7 @@ class File {
   // Creates a new file for writing, held exclusively; fails when anything already has the name, so an
   // existing file is never emptied by it.
   static File CreateNew(PathBelow path);
+  static File CreateNew(std::string_view path);
   // Holds an existing file exclusively without changing it; fails while anyone else holds it open.
   static File HoldExclusive(std::string_view path);
 

@@ -38,7 +38,7 @@ void AppendEscape(std::string& held, char32_t value) {
   held += ';';
 }
 
-enum class Escaping { Name, Typed };
+enum class Escaping { Name, Typed, JobText };
 
 std::string Held(std::string_view utf8, Escaping escaping) {
   std::string held;
@@ -52,7 +52,8 @@ std::string Held(std::string_view utf8, Escaping escaping) {
       continue;
     }
     const char byte = cp1251_detail::ByteOf(c);
-    const bool opens_escape = c == '&' && at < utf8.size() && utf8[at] == '#';
+    const bool opens_escape =
+        escaping != Escaping::JobText && c == '&' && at < utf8.size() && utf8[at] == '#';
     const bool breaks_line =
         escaping == Escaping::Name && (c == '"' || c == '<' || c == '\\' || IsControl(c));
     if (byte == kUnspellable || opens_escape || breaks_line) {
@@ -72,6 +73,10 @@ std::string HeldFromSystem(std::string_view system_bytes) {
 
 std::string HeldFromTyped(std::string_view utf8) {
   return Held(utf8, Escaping::Typed);
+}
+
+std::string HeldFromUtf8JobText(std::string_view utf8) {
+  return Held(utf8, Escaping::JobText);
 }
 
 std::optional<HeldEscape> EscapeAt(std::string_view held, std::size_t at) {

@@ -24,6 +24,10 @@ std::string HeldFromSystem(std::string_view system_bytes);
 // a "#" are escaped: a typed '\' separates folders, and typed pattern lists keep their line breaks.
 std::string HeldFromTyped(std::string_view utf8);
 
+// The engine's text of a job file written in UTF-8 by hand: only what the code page cannot spell is
+// escaped, so that the escapes the file holds, as every results file does, still read as escapes.
+std::string HeldFromUtf8JobText(std::string_view utf8);
+
 // The bytes the system knows a held name by: the inverse of `HeldFromSystem`. A text that merely looks
 // like an escape but names no character (past U+10FFFF, a surrogate other than a held byte) stays as it
 // stands. Nothing for a text holding the undefined byte 0x98, which an older version wrote for a

@@ -137,6 +137,29 @@ TEST_F(CliTest, AResultsFileReopenedSkipsWhatWasDoneAndRetriesWhatFailed) {
   EXPECT_EQ(JobText("results.txt"), results) << "a job file is never overwritten by its results";
 }
 
+// A job file typed by hand is often UTF-8: with a byte-order mark, or without one but holding Russian
+// letters, it is read as UTF-8; one in Windows-1251 as before.
+TEST_F(CliTest, AJobFileInUtf8IsReadAsUtf8) {
+  Write("Фото/снимок.txt", "снимок");
+  const std::string lines = "<Исходная_папка путь=\"" + (root / "Фото").string() + "\">\r\n" +
+                            "<Конечная_папка путь=\"" + (root / "Архив").string() + "\">\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + lines},
+      {"UTF-8 without a mark", lines},
+      {"Windows-1251", Cp1251FromUtf8(lines)},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root / "Архив");
+    Write("job.txt", c.text);
+    const ProgramResult result = Cli({"--job", "job.txt"});
+    EXPECT_EQ(result.status, 0) << c.name << result.err;
+    EXPECT_EQ(Read("Архив/Фото/снимок.txt"), "снимок") << c.name;
+  }
+}
+
 TEST_F(CliTest, JobFileQuestionsTakeTheirAnswerOrTheirDefault) {
   Write("disk/Фото/a.txt", "a");
   Write("other/Фото/b.txt", "b");
@@ -204,6 +227,11 @@ TEST_F(CliTest, ASecondCtrlCClosesAtOnceAndStillDeletesThePartlyWrittenFile) {
 
 TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
   Write("src/a.txt", "a");
+  WriteJob("job.txt", {"<Исходная_папка путь=\"" + (root / "src").string() + "\">",
+                       "<Конечная_папка путь=\"" + (root / "dst").string() + "\">"});
+  fs::create_symlink("job.txt", root / "link.txt");
+  Write("no-source.txt", "<Source path=\"src\">\r\n");
+  const std::string job = Read("job.txt");
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -214,6 +242,9 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
       {{"--source", "src", "--dest", "D:\\Архив"}, 3, "Неверно указана конечная папка: "},
       {{"--source", "src", "--dest", "dst", "--chunk", "0"}, 3, "Неверно указано количество байт"},
       {{"--job", "missing.txt"}, 3, "Невозможно прочитать файл: "},
+      {{"--job", "no-source.txt"}, 3, "В файле нет ни одной исходной папки: "},
+      {{"--job", "job.txt", "--results", "./job.txt"}, 3, "Результаты нельзя записать поверх файла задания"},
+      {{"--job", "job.txt", "--results", "link.txt"}, 3, "Результаты нельзя записать поверх файла задания"},
       {{"--source", "src", "--dest", "dst", "--bogus"}, 64, "неизвестный параметр: --bogus"},
       {{"--source", "src", "--interval", "fast"}, 64, "должно быть целым числом"},
       {{"--job", "a.txt", "--source", "src"}, 64, "--job не сочетается"},
@@ -227,6 +258,7 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
     }
   }
   EXPECT_FALSE(Exists("dst"));
+  EXPECT_EQ(Read("job.txt"), job) << "the job file is never overwritten by its results";
   const ProgramResult help = Cli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Код выхода"), std::string::npos);

@@ -124,6 +124,22 @@ TEST_F(EveryNameTest, EveryNameIsCopiedMovedDeletedAndRunAgainFromAResultsFile) 
   EXPECT_EQ(Tree(root / "bystander"), bystander);
 }
 
+// A job file typed by hand in UTF-8 names real characters as they are, and the escapes it holds, as a
+// results file does, still as escapes.
+TEST_F(EveryNameTest, AJobFileInUtf8NamesRealCharactersAndKeepsItsEscapes) {
+  Write("Café/日本.txt", "kanji");
+  Write("Café/Müller.txt", "umlaut");
+  Write("job.txt", "<Исходная_папка путь=\"" + (root / "Café").string() + "\">\r\n" +
+                       "<Конечная_папка путь=\"" + (root / "dst").string() + "\">\r\n" +
+                       "<Папка путь=\"\">\r\n" +
+                       "<Файл путь=\"\\&#x65E5;&#x672C;.txt\" размер=\"5 байт\" инфо=\"-\">\r\n" +
+                       "<Файл путь=\"\\Müller.txt\" размер=\"6 байт\" инфо=\"-\">\r\n");
+  const test::ProgramResult run = RunCli({"--job", "job.txt", "--no-rescan"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(Read("dst/Café/日本.txt"), "kanji");
+  EXPECT_EQ(Read("dst/Café/Müller.txt"), "umlaut");
+}
+
 TEST_F(EveryNameTest, APatternTypedWithARealCharacterMatchesTheRealName) {
   for (const std::string name : {"Café.txt", "Cafe.txt", "café au lait.txt", "日本.txt"})
     Write("src/" + name, name);

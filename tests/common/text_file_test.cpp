@@ -118,6 +118,24 @@ TEST(TextFile, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(temp.ReadFile("f.txt"), "old\r\n");
 }
 
+// A name planted where a save would put its temporary file, as a hard link to a file elsewhere, is never
+// written through; and a save as a new file never replaces what is there.
+TEST(TextFile, ASaveWritesOnlyFilesItMadeItself) {
+  TempFolder temp;
+  temp.WriteFile("victim.txt", "precious");
+  std::filesystem::create_hard_link(temp.OsChild("victim.txt"), temp.OsChild("res.txt.~tmp"));
+  ASSERT_TRUE(SaveTextFile({"results"}, temp.Child("res.txt")));
+  EXPECT_EQ(temp.ReadFile("res.txt"), "results\r\n");
+  EXPECT_EQ(temp.ReadFile("victim.txt"), "precious");
+
+  EXPECT_FALSE(SaveNewTextFile({"second"}, temp.Child("res.txt")));
+  EXPECT_EQ(temp.ReadFile("res.txt"), "results\r\n");
+  ASSERT_TRUE(SaveNewTextFile({"new"}, temp.Child("new.txt")));
+  EXPECT_EQ(temp.ReadFile("new.txt"), "new\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.OsChild("")), {}), 4)
+      << "no temporary file is left behind";
+}
+
 // Two running copies of the program: a writer waits while a reader holds the file, a reader waits while a
 // writer holds it, and each gets through once the other lets go.
 TEST(TextFile, RetriesWhileAnotherHoldsTheFile) {

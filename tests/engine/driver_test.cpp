@@ -102,6 +102,24 @@ TEST_F(DriverTest, AResultsFileThatCannotBeWrittenIsReported) {
             "Не удалось сохранить результаты в файл: "_cp + temp.Child("missing\\results.txt"));
 }
 
+// Another run that started in the same second has taken the dated name: its results are kept, and these
+// go under the next free number.
+TEST_F(DriverTest, ATakenResultsNameGetsANumberAndIsNeverWrittenOver) {
+  temp.WriteFile("src\\a.txt", "a");
+  temp.WriteFile("program\\2026 01 02 - 03 04 05.txt", "first run");
+  temp.WriteFile("program\\2026 01 02 - 03 04 05 (2).txt", "second run");
+  ASSERT_TRUE(StartOperation(state, window));
+  state.Driver.ResultsFilePath = temp.Child("program\\2026 01 02 - 03 04 05.txt");
+  RunToEnd();
+  EXPECT_FALSE(state.Driver.ResultsNotSaved);
+  EXPECT_EQ(state.Driver.ResultsFilePath, temp.Child("program\\2026 01 02 - 03 04 05 (3).txt"));
+  EXPECT_EQ(temp.ReadFile("program\\2026 01 02 - 03 04 05.txt"), "first run");
+  EXPECT_EQ(temp.ReadFile("program\\2026 01 02 - 03 04 05 (2).txt"), "second run");
+  LineList results;
+  ASSERT_TRUE(LoadTextFile(results, state.Driver.ResultsFilePath));
+  EXPECT_EQ(results, state.JobList);
+}
+
 TEST_F(DriverTest, WithThePriorityFilesOnlyTheMainListIsSkipped) {
   temp.WriteFile("src\\photo.jpg", "jpg");
   temp.WriteFile("src\\note.txt", "txt");
@@ -147,6 +165,67 @@ TEST_F(DriverTest, CancelWalksAnyRestOfTheListWithinOneSlice) {
   window.options.SaveResults = false;
   EXPECT_EQ(RunToEnd(), 1);
   EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
+}
+
+// A settings file that could not be read when the program started stays as it is, and the start says so.
+TEST_F(DriverTest, AStartSaysThatUnreadSettingsWereNotSaved) {
+  temp.WriteFile("src\\a.txt", "a");
+  temp.WriteFile("program\\settings.ini", "kept");
+  state.SettingsFilePath = temp.Child("program\\settings.ini");
+  state.SettingsFileUnread = true;
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  const auto& log = state.Log.Lines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Настройки не сохранены в файл: "_cp + state.SettingsFilePath),
+            log.end());
+  EXPECT_EQ(temp.ReadFile("program\\settings.ini"), "kept");
+}
+
+// However soon the cancel came (here during the scan, as a terminal's signal does), before the transfer
+// has started a file no file is handled: a delete or a small file would otherwise be done at once.
+TEST_F(DriverTest, ACancelBeforeTheTransferHandlesNoFile) {
+  for (const OperationMode mode : {OperationMode::Copy, OperationMode::Move, OperationMode::Delete}) {
+    temp.WriteFile("src\\a.txt", "a");
+    temp.WriteFile("src\\b.txt", "b");
+    window.options.Mode = mode;
+    if (mode == OperationMode::Delete) window.options.DestinationFolder.clear();
+    window.cancel_arrived = false;
+    window.review_action = [this] {
+      window.cancel_arrived = true;
+      ExecuteAsShown();
+    };
+    ASSERT_TRUE(StartOperation(state, window));
+    RunToEnd();
+    EXPECT_EQ(temp.ReadFile("src\\a.txt"), "a");
+    EXPECT_EQ(temp.ReadFile("src\\b.txt"), "b");
+    EXPECT_FALSE(Exists("dst"));
+    EXPECT_EQ(state.Counters.FilesDone, 0);
+    EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
+  }
+}
+
+// The closing line tells of the cancel, and the failures before it can still be listed by category.
+TEST_F(DriverTest, ACancelAfterFailuresStillShowsThem) {
+  temp.WriteFile("src\\a.jpg", "new");
+  temp.MakeFolder("dst\\src");
+  temp.WriteFile("dst\\src\\a.jpg", "old");
+  temp.WriteFile("src\\b.txt", "b");
+  window.options.PriorityPatterns = "*.jpg";
+  window.review_action = [this] {
+    ExecuteAsShown();
+    window.execute_main_list = true;
+  };
+  ASSERT_TRUE(StartOperation(state, window));
+  Tick(state, window);  // the priority pass: the existing target fails
+  ASSERT_EQ(state.Driver.RunState, RunStateValue::Process);
+  CancelOperation(state, window);
+  RunToEnd();
+  EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
+  EXPECT_TRUE(window.error_selector_visible);
+  EXPECT_EQ(window.log_title, "Ошибки работы с файлами и папками:"_cp);
+  EXPECT_EQ(window.error_selector_items, (std::vector<std::string>{"Такие файлы уже существуют:"_cp}));
+  EXPECT_FALSE(Exists("dst\\src\\b.txt"));
+  EXPECT_EQ(temp.ReadFile("dst\\src\\a.jpg"), "old");
 }
 
 TEST_F(DriverTest, AMoveTakesItsEmptiedFoldersAlongBottomUp) {

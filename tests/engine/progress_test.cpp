@@ -112,6 +112,20 @@ TEST_F(ProgressTest, NothingReadYetOrMoreThanListedLeavesNoTime) {
   }
 }
 
+// A cancelled run stops with much left to do: once it has ended, the end time is when it ended.
+TEST_F(ProgressTest, AnEndedOperationShowsItsEndNotAnEstimate) {
+  state.Counters.BytesTotal = 400 * kMegabyte;
+  state.Counters.BytesDone = 1 * kMegabyte;
+  state.Driver.RunState = RunStateValue::Stop;
+  const std::string before = NowText();
+  ShowProgress(state, window);
+  const std::string after = NowText();
+  const std::string end = Shown(StatusLine::Label12);
+  EXPECT_TRUE(end == "Время завершения операции: "_cp + before ||
+              end == "Время завершения операции: "_cp + after)
+      << end;
+}
+
 TEST_F(ProgressTest, DeleteModeCountsFiles) {
   window.options.Mode = OperationMode::Delete;
   state.Counters.FilesTotal = 2400;

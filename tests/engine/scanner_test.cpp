@@ -294,7 +294,9 @@ TEST_F(ScannerTest, FolderThatCannotBeListedIsSkippedWithEverythingBelow) {
                              }));
 }
 
-TEST_F(ScannerTest, RescanAddsFolderLinesAndOnlyTheFilesNotYetListed) {
+// A folder listed twice would be created or removed twice at the finish, and the second removal of a
+// folder that a move has emptied and removed fails.
+TEST_F(ScannerTest, RescanAddsOnlyTheFoldersAndFilesNotYetListed) {
   temp.WriteFile("a.txt", "1");
   temp.MakeFolder("sub");
   temp.WriteFile("sub\\b.txt", "22");
@@ -303,13 +305,14 @@ TEST_F(ScannerTest, RescanAddsFolderLinesAndOnlyTheFilesNotYetListed) {
 
   temp.WriteFile("a.txt", "1234567");  // a listed file keeps its recorded size, but counts as it is now
   temp.WriteFile("sub\\c.txt", "333");
+  temp.MakeFolder("sub\\new");
   state.Counters = OperationCounters();
   ScanSourceBlocks(state, window, context);
 
-  ASSERT_EQ(state.JobList.size(), first.size() + 3);
+  ASSERT_EQ(state.JobList.size(), first.size() + 2);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), state.JobList.begin()));
-  EXPECT_EQ(LineList(state.JobList.begin() + std::ssize(first), state.JobList.end()),
-            (LineList{FolderLine(""), FolderLine("\\sub"), FileLine("\\sub\\c.txt", "3 байта"_cpv, "")}));
+  EXPECT_EQ(Sorted(std::span(state.JobList).subspan(first.size())),
+            Sorted(LineList{FolderLine("\\sub\\new"), FileLine("\\sub\\c.txt", "3 байта"_cpv, "")}));
   EXPECT_EQ(state.Counters.FilesTotal, 3);
   EXPECT_EQ(state.Counters.BytesTotal, 7 + 2 + 3);
 }
@@ -414,11 +417,11 @@ TEST_F(ScannerTest, FirstBlockInsertsBeforeTheNextBlock) {
                                      FileLine("\\sub\\b.txt", "1 байт"_cpv, ""),
                                  }));
 
-  // The whole list scanned again: each block gains its own folder lines, the second block its file.
+  // The whole list scanned again: each block gains only what it lacks, the first nothing, the second its
+  // folder line and its file.
   LineList expected(state.JobList.begin(), state.JobList.begin() + 6);
-  for (const std::string& line :
-       {FolderLine(""), FolderLine("\\sub"), SourceLine(other.Path()), DestinationLine(kDestination),
-        FolderLine(""), FileLine("\\z.txt", "1 байт"_cpv, "")}) {
+  for (const std::string& line : {SourceLine(other.Path()), DestinationLine(kDestination), FolderLine(""),
+                                  FileLine("\\z.txt", "1 байт"_cpv, "")}) {
     expected.push_back(line);
   }
   ScanSourceBlocks(state, window, context);

@@ -99,6 +99,8 @@ TEST_F(SettingsTest, WithoutALoadedFileOnlyTheLinesChange) {
   EXPECT_FALSE(std::filesystem::exists(temp.OsChild("Программа.ini"_cpv)));
 }
 
+// Not at the load, and not at the start of an operation either: saved then, the defaults and what was
+// typed would replace the pattern lists and all else that the file holds and the user never saw.
 TEST_F(SettingsTest, AFileThatCannotBeReadIsNotOverwritten) {
   temp.WriteFile("Программа.ini"_cpv, "Исходная папка=X\r\n"_cp);
   const int holder = open(temp.OsChild("Программа.ini"_cpv).c_str(), O_RDONLY);
@@ -108,6 +110,12 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNotOverwritten) {
   EXPECT_EQ(temp.ReadFile("Программа.ini"_cpv), "Исходная папка=X\r\n"_cp);
   EXPECT_EQ(state.SettingsLines, kDefaultSettingsFile);
   EXPECT_TRUE(controls.boxes[SettingsBox::CheckBox5]);
+
+  OperationOptions options;
+  options.SourceFolder = "typed";
+  EXPECT_FALSE(SaveSettings(state, options)) << "the start says that the settings were not saved";
+  EXPECT_EQ(temp.ReadFile("Программа.ini"_cpv), "Исходная папка=X\r\n"_cp);
+  EXPECT_EQ(GetKeyValue(state.SettingsLines, "Исходная папка="_cpv, "?"), "typed");
 }
 
 }  // namespace

@@ -136,22 +136,33 @@ TEST_F(TransferTest, DeepTargetFoldersWithLongNamesAreCreatedWhereTheyBelong) {
   EXPECT_TRUE(Logged(LogCategory::FoldersCreated));
 }
 
-TEST_F(TransferTest, SourceThatCannotBeDeletedIsDoneAndLoggedTwice) {
-  for (const OperationMode mode : {OperationMode::Move, OperationMode::Delete}) {
-    window.options.Mode = mode;
+// A move has made its copy, so the file is done though its source stays; a delete that could not delete
+// has done nothing, and its "-" makes a re-run of the results try again.
+TEST_F(TransferTest, SourceThatCannotBeDeletedIsLoggedAndDoneOnlyInAMove) {
+  const struct {
+    OperationMode mode;
+    const char* name;
+    std::string_view info;
+    int files_done;
+  } cases[] = {
+      {OperationMode::Move, "\\kept-move.txt", "+", 1},
+      {OperationMode::Delete, "\\kept-delete.txt", "-", 0},
+  };
+  for (const auto& c : cases) {
+    window.options.Mode = c.mode;
     ClearLog(state, window);
     state.ErrorList.clear();
-    const std::string name = mode == OperationMode::Move ? "\\kept-move.txt" : "\\kept-delete.txt";
-    AddFile(name, "x");
-    std::filesystem::permissions(temp.OsChild("src" + name), std::filesystem::perms::owner_write,
+    state.Counters = {};
+    AddFile(c.name, "x");
+    std::filesystem::permissions(temp.OsChild(std::string("src") + c.name), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
-    EXPECT_EQ(Info(), "+");
-    EXPECT_TRUE(Logged(LogCategory::FilesDone));
-    EXPECT_TRUE(Logged(LogCategory::FilesNotDeleted));
+    EXPECT_EQ(Info(), c.info) << c.name;
+    EXPECT_EQ(state.Counters.FilesDone, c.files_done) << c.name;
+    EXPECT_EQ(Logged(LogCategory::FilesDone), c.files_done == 1) << c.name;
     EXPECT_EQ(state.ErrorList, LineList{std::string(CategoryText(LogCategory::FilesNotDeleted)) + " " +
-                                        temp.Child("src") + name});
-    EXPECT_TRUE(Exists("src" + name));
+                                        temp.Child("src") + c.name});
+    EXPECT_TRUE(Exists(std::string("src") + c.name));
   }
 }
 

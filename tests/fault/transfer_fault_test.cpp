@@ -146,8 +146,14 @@ TEST_F(TransferFaultTest, AMovedFileWithBridgedPartsKeepsItsSource) {
     EXPECT_EQ(RunFile(), TransferResult::LineDone);
     EXPECT_FALSE(faults.Fired().empty());
   }
-  EXPECT_EQ(Info(), "+");
-  EXPECT_TRUE(Logged(LogCategory::FilesNotDeleted));
+  // No delete was tried, and the move is not done: the log says so under the damaged files, and the "-"
+  // makes a re-run of the results file try the move again.
+  EXPECT_EQ(Info(), "-");
+  EXPECT_EQ(state.Counters.FilesDone, 0);
+  EXPECT_FALSE(Logged(LogCategory::FilesNotDeleted));
+  EXPECT_FALSE(Logged(LogCategory::FilesDone));
+  EXPECT_EQ(state.ErrorList.size(), 1u);
+  EXPECT_TRUE(Logged(LogCategory::DamagedFiles));
   EXPECT_EQ(temp.ReadFile("src\\damaged.bin"), bytes);
 }
 

@@ -524,9 +524,10 @@ TEST(FaultInjectionDeathTest, AValueThatDoesNotParseStopsTheProcess) {
                {"COPIER_FAULT_WRITE_MODE", "full"},    {"COPIER_FAULT_FSYNC", "yes"},
                {"COPIER_FAULT_FILES", "relative/data"}};
   for (const auto& [name, value] : cases) {
+    // Made here rather than in the child, which dies before it could remove its marker file.
+    const FaultInjection faults(Faults({data}).ReadEio(0, 1).WriteAfter(0).FailFsync());
     EXPECT_DEATH(
         {
-          FaultInjection faults(Faults({data}).ReadEio(0, 1).WriteAfter(0).FailFsync());
           setenv(name, value, 1);
           const int file = open(data.c_str(), O_RDWR);
           char byte = 0;

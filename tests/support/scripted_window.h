@@ -41,6 +41,8 @@ class ScriptedWindow : public WindowOperations {
   ScreenPoint window_position{100, 200};
   bool execute_main_list = true;
   std::vector<NoticeRecord> notices;
+  // A cancel that arrives while a tick runs, as a terminal's signal does.
+  bool cancel_arrived = false;
 
   // Answers, consumed in order.
   std::deque<std::string> value_answers;
@@ -79,6 +81,7 @@ class ScriptedWindow : public WindowOperations {
   void StopTimer() override { timer_running = false; }
   void StartTimer() override { timer_running = true; }
   void CloseMainWindow() override { ++close_requests; }
+  bool CancelArrived() override { return cancel_arrived; }
 
   void ShowReview() override;
   bool ExecuteMainList() override { return execute_main_list; }
