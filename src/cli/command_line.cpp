@@ -6,8 +6,8 @@
 #include <map>
 
 #include "engine/classification.h"
-#include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "platform/name_escape.h"
 
 namespace copier::cli {
 
@@ -108,22 +108,16 @@ class Parser {
 
   static const std::map<std::string, Option>& Options() {
     static const std::map<std::string, Option> options = {
-        {"--source",
-         [](Parser& p, const std::string& v) { p.Path(v, "--source", p.line_.options.SourceFolder); }},
-        {"--dest",
-         [](Parser& p, const std::string& v) { p.Path(v, "--dest", p.line_.options.DestinationFolder); }},
-        {"--job", [](Parser& p, const std::string& v) { p.Path(v, "--job", p.line_.job_file); }},
-        {"--results", [](Parser& p, const std::string& v) { p.Path(v, "--results", p.line_.results_file); }},
+        {"--source", [](Parser& p, const std::string& v) { p.Path(v, p.line_.options.SourceFolder); }},
+        {"--dest", [](Parser& p, const std::string& v) { p.Path(v, p.line_.options.DestinationFolder); }},
+        {"--job", [](Parser& p, const std::string& v) { p.Path(v, p.line_.job_file); }},
+        {"--results", [](Parser& p, const std::string& v) { p.Path(v, p.line_.results_file); }},
         {"--separator",
-         [](Parser& p, const std::string& v) { p.Text(v, "--separator", p.line_.options.NumberSeparator); }},
+         [](Parser& p, const std::string& v) { p.line_.options.NumberSeparator = HeldFromTyped(v); }},
         {"--priority",
-         [](Parser& p, const std::string& v) {
-           p.Patterns(v, "--priority", p.line_.options.PriorityPatterns);
-         }},
+         [](Parser& p, const std::string& v) { p.Patterns(v, p.line_.options.PriorityPatterns); }},
         {"--forbid",
-         [](Parser& p, const std::string& v) {
-           p.Patterns(v, "--forbid", p.line_.options.ForbiddenPatterns);
-         }},
+         [](Parser& p, const std::string& v) { p.Patterns(v, p.line_.options.ForbiddenPatterns); }},
         {"--chunk",
          [](Parser& p, const std::string& v) { p.Whole(v, "--chunk", p.line_.options.ChunkSize); }},
         {"--interval",
@@ -142,28 +136,18 @@ class Parser {
     if (error_.empty()) error_ = std::move(message);
   }
 
-  // A text for the engine; one the code page cannot spell would silently name something else.
-  void Text(const std::string& value, std::string_view name, std::string& into) {
-    into = Cp1251FromUtf8(value);
-    if (into.find(kUnspellable) != std::string::npos) {
-      Fail("значение " + std::string(name) + " содержит символы вне кодовой страницы Windows-1251: " + value);
-    }
-  }
-
   // A path typed on a terminal means what it means to every other tool there: a relative one lies in the
   // current folder, not in the program's folder as a relative folder typed into the window does.
-  void Path(const std::string& value, std::string_view name, std::string& into) {
+  void Path(const std::string& value, std::string& into) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(value, error);
     const bool as_typed = value.empty() || IsDrivePath(value) || error;  // a drive path names nothing here
-    Text(as_typed ? value : absolute.string(), name, into);
+    // Every byte of a real path is part of a name, a "\\" or a quote too; only "/" separates.
+    into = as_typed ? HeldFromTyped(value) : HeldFromSystem(absolute.string());
   }
 
   // Patterns separated by "|", shown one a line in the window's field.
-  void Patterns(const std::string& value, std::string_view name, std::string& into) {
-    Text(value, name, into);
-    into = SplitAtBars(into);
-  }
+  void Patterns(const std::string& value, std::string& into) { into = SplitAtBars(HeldFromTyped(value)); }
 
   void Whole(const std::string& value, std::string_view name, std::string& into) {
     if (!AllDigits(value))
@@ -188,10 +172,8 @@ class Parser {
   void Answer(const std::string& value) {
     const std::size_t equals = value.find('=');
     if (equals == std::string::npos) return Fail("--answer ждёт ФОРМУЛИРОВКА=ЗНАЧЕНИЕ: " + value);
-    std::string wording, answer;
-    Text(value.substr(0, equals), "--answer", wording);
-    Text(value.substr(equals + 1), "--answer", answer);
-    line_.answers.emplace_back(std::move(wording), std::move(answer));
+    line_.answers.emplace_back(HeldFromTyped(value.substr(0, equals)),
+                               HeldFromTyped(value.substr(equals + 1)));
   }
 
   void CheckWhole() {

@@ -19,6 +19,7 @@
 #include "engine/transfer.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "platform/name_escape.h"
 #include "platform/system.h"
 
 namespace copier::cli {
@@ -83,8 +84,7 @@ int BadUsage(const std::string& error) {
 // The folder differs between a program run from the build tree and an installed one, so the help says
 // where this run keeps its files.
 std::string ProgramFolderText() {
-  return "\nПапка программы (настройки, результаты, журнал ошибок): " +
-         Utf8FromCp1251(ReplaceText(ProgramFolder(), "\\", "/", true)) + "\n";
+  return "\nПапка программы (настройки, результаты, журнал ошибок): " + ShownText(ProgramFolder()) + "\n";
 }
 
 bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) {

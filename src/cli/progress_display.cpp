@@ -11,7 +11,7 @@
 #include "common/formatting.h"
 #include "common/paths.h"
 #include "engine/progress.h"
-#include "platform/cp1251.h"
+#include "platform/name_escape.h"
 #include "platform/system.h"
 
 namespace copier::cli {
@@ -135,18 +135,18 @@ std::string ProgressLine(const EngineState& state, OperationMode mode, std::size
   const double rate = seconds > 0 ? done / seconds : 0;
   std::vector<Field> fields = {
       {Bar(whole > 0 ? done / whole : 0), 1},
-      {Utf8FromCp1251(PercentOf(5, done, whole)), 6},
+      {ShownText(PercentOf(5, done, whole)), 6},
       {"файлов " + std::to_string(c.FilesDone) + "/" + std::to_string(c.FilesTotal - c.FilesSkipped), 3},
   };
   if (!counts_files) {
-    fields.push_back({Utf8FromCp1251(SizeAndUnit(c.BytesDone)) + " из " +
-                          Utf8FromCp1251(SizeAndUnit(c.BytesTotal - c.BytesSkipped)),
-                      2});
-    fields.push_back({Utf8FromCp1251(SizeAndUnit(static_cast<std::int64_t>(rate))) + "/с", 4});
+    fields.push_back(
+        {ShownText(SizeAndUnit(c.BytesDone)) + " из " + ShownText(SizeAndUnit(c.BytesTotal - c.BytesSkipped)),
+         2});
+    fields.push_back({ShownText(SizeAndUnit(static_cast<std::int64_t>(rate))) + "/с", 4});
   }
   if (rate > 0) fields.push_back({"осталось " + Clock((whole - done) / rate), 5});
   const std::string& file = state.Transfer.CurrentSourcePath;
-  return Fit(std::move(fields), file.empty() ? "" : Utf8FromCp1251(FileNamePart(file)), columns);
+  return Fit(std::move(fields), file.empty() ? "" : ShownText(FileNamePart(file)), columns);
 }
 
 }  // namespace copier::cli

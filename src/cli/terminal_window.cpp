@@ -8,6 +8,7 @@
 #include "common/strings.h"
 #include "engine/review.h"
 #include "platform/cp1251.h"
+#include "platform/name_escape.h"
 
 namespace copier::cli {
 
@@ -37,7 +38,7 @@ class ScanNotice : public Notice {
   explicit ScanNotice(ProgressDisplay& progress) : progress_(progress) {}
   ~ScanNotice() override { progress_.Clear(); }
   void SetText(std::string_view text) override {
-    progress_.Show(Utf8FromCp1251(ReplaceText(text, "\r", " · "_cpv, true)), false);
+    progress_.Show(ShownText(ReplaceText(text, "\r", " · "_cpv, true)), false);
   }
 
  private:
@@ -58,7 +59,7 @@ void TerminalWindow::PrintStatusLines() {
   progress_.Clear();
   if (line_.quiet || dry_run_shown_) return;
   for (const std::string& text : status_lines_) {
-    if (!text.empty()) PrintLog(Utf8FromCp1251(text));
+    if (!text.empty()) PrintLog(ShownText(text));
   }
   // Handling only the files named first is what the review window offers, and it surprises on a terminal.
   if (!execute_main_list_ && main_list_.Files > 0) {
@@ -79,7 +80,7 @@ void TerminalWindow::AppendToLogPanel(std::string_view text) {
   if (line_.quiet || dry_run_shown_) return;
   progress_.Clear();
   for (const std::string_view line : SplitAtCrLf(text))
-    PrintLog(Utf8FromCp1251(line));
+    PrintLog(ShownText(line));
 }
 
 void TerminalWindow::SetStatusLine(StatusLine line, std::string_view text) {
@@ -101,11 +102,11 @@ void TerminalWindow::ShowReview() {
 // the answer is "Отмена": the damaged file fails and nothing is filled with zeros unasked.
 ReadErrorPolicy TerminalWindow::ShowReadErrorWindow(std::string_view source_path) {
   if (!line_.bridge) {
-    ErrorRemark("Ошибка чтения: " + Utf8FromCp1251(source_path) + " — файл не обрабатывается (см. --bridge)");
+    ErrorRemark("Ошибка чтения: " + ShownText(source_path) + " — файл не обрабатывается (см. --bridge)");
     return {false, 1, 1, true};
   }
   const std::int64_t skip = std::clamp<std::int64_t>(*line_.bridge, 1, state_.Driver.ChunkSize);
-  ErrorRemark("Ошибка чтения: " + Utf8FromCp1251(source_path) + " — нечитаемые места заполняются нулями по " +
+  ErrorRemark("Ошибка чтения: " + ShownText(source_path) + " — нечитаемые места заполняются нулями по " +
               std::to_string(skip) + " байт");
   return {true, skip, 16, false};
 }
@@ -115,13 +116,13 @@ int TerminalWindow::MessageDialog(std::string_view, std::string_view text, std::
   int answer = 1;
   if (text.starts_with("Удалить необработанный файл: "_cpv)) answer = DeletesPartialTarget() ? 1 : 2;
   if (text.starts_with("Обновить (найти) все файлы"_cpv)) answer = line_.rescan ? 1 : 2;
-  Remark(Utf8FromCp1251(text) + " " + Utf8FromCp1251(answer == 1 ? button1 : button2));
+  Remark(ShownText(text) + " " + ShownText(answer == 1 ? button1 : button2));
   return answer;
 }
 
 void TerminalWindow::ShowMessageText(std::string_view, std::string_view text) {
   progress_.Clear();
-  PrintRemark(Utf8FromCp1251(text));
+  PrintRemark(ShownText(text));
 }
 
 // A job file's question takes its --answer, else its default ("" here).
@@ -129,11 +130,11 @@ std::string TerminalWindow::AskValue(std::string_view, std::string_view prompt, 
                                      std::string_view, char) {
   for (const auto& [wording, value] : line_.answers) {
     if (prompt == "Введите значение \""_cp + wording + "\":") {
-      Remark(Utf8FromCp1251(prompt) + " " + Utf8FromCp1251(value));
+      Remark(ShownText(prompt) + " " + ShownText(value));
       return TrimSpaces(value);
     }
   }
-  Remark(Utf8FromCp1251(prompt) + " " + Utf8FromCp1251(initial));
+  Remark(ShownText(prompt) + " " + ShownText(initial));
   return "";
 }
 

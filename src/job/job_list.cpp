@@ -4,6 +4,7 @@
 
 #include "common/formatting.h"
 #include "job/tag_line.h"
+#include "platform/name_escape.h"
 
 namespace copier {
 
@@ -79,7 +80,7 @@ void DecodeJobFileLines(LineList& lines) {
   if (!IsUtf8JobFile(lines)) return;
   if (lines.front().starts_with(kByteOrderMark)) lines.front().erase(0, kByteOrderMark.size());
   for (std::string& line : lines)
-    line = Cp1251FromUtf8(line);
+    line = HeldFromUtf8JobText(line);
 }
 
 }  // namespace copier

@@ -2,6 +2,28 @@
 
 namespace copier {
 
+namespace cp1251_detail {
+
+void AppendUtf8(std::string& out, char32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
+}  // namespace cp1251_detail
+
 std::string Cp1251FromUtf8(std::string_view utf8) {
   std::string result;
   result.reserve(utf8.size());
@@ -20,35 +42,11 @@ bool IsWellFormedUtf8(std::string_view text) {
   return true;
 }
 
-namespace {
-
-void AppendUtf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::string Utf8FromCp1251(std::string_view text) {
   std::string result;
   result.reserve(text.size() * 2);
-  for (const char byte : text) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value < 0x80) {
-      result += byte;
-    } else {
-      const char32_t code_point = cp1251_detail::kUpperHalf[value - 0x80u];
-      AppendUtf8(result, code_point == 0 ? char32_t{0xFFFD} : code_point);
-    }
-  }
+  for (const char byte : text)
+    cp1251_detail::AppendUtf8(result, cp1251_detail::CodePointOf(byte));
   return result;
 }
 

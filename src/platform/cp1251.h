@@ -9,8 +9,8 @@
 
 namespace copier {
 
-// Windows-1251 leaves this one byte undefined; a character of a real name that the code page cannot spell
-// becomes this byte, so such a name can be listed but never opened by mistake as another file.
+// Windows-1251 leaves this byte undefined; Cp1251FromUtf8 writes it for what the code page cannot spell.
+// Names travel through name_escape.h, but a job file of an older version may hold it: it names no file.
 inline constexpr char kUnspellable = '\x98';
 
 namespace cp1251_detail {
@@ -108,6 +108,16 @@ struct Cp1251Literal {
   static constexpr auto kConverted = Convert();
 };
 
+// The code point a byte stands for; U+FFFD for the undefined byte.
+constexpr char32_t CodePointOf(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  if (value < 0x80) return value;
+  const char32_t code_point = kUpperHalf[value - 0x80u];
+  return code_point == 0 ? char32_t{0xFFFD} : code_point;
+}
+
+void AppendUtf8(std::string& out, char32_t code_point);
+
 }  // namespace cp1251_detail
 
 // "Файл"_cpv is the Windows-1251 text of a UTF-8 source literal, converted at compile time; "Файл"_cp is
@@ -123,7 +133,7 @@ std::string operator""_cp() {
   return std::string(operator""_cpv<kLiteral>());
 }
 
-// Run-time conversions for texts that cross to the operating system or the terminal.
+// Plain run-time conversions of spellable texts; names, paths, typed and shown texts use name_escape.h.
 std::string Cp1251FromUtf8(std::string_view utf8);
 // Whether every sequence of the text is well-formed UTF-8.
 bool IsWellFormedUtf8(std::string_view text);

@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <sys/file.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "platform/cp1251.h"
+#include "platform/name_escape.h"
+#include "platform/name_order.h"
 #include "platform/system.h"
 
 namespace copier {
@@ -50,27 +52,41 @@ std::string ParentOf(std::string_view os_path) {
   return slash == 0 || slash == std::string_view::npos ? "/" : std::string(os_path.substr(0, slash));
 }
 
-// A job-list line cannot carry these in a name: '"' ends a value, '<' opens a tag, '\' separates folders
-// and the control characters break lines. Windows forbids all of them in names.
-bool BreaksJobLine(char c) {
-  return c == '"' || c == '<' || c == '\\' || (c >= 1 && c < 32);
-}
-
-std::string EngineName(std::string_view os_name) {
-  std::string name = Cp1251FromUtf8(os_name);
-  for (char& c : name) {
-    if (BreaksJobLine(c)) c = kUnspellable;
+// A held path in the system's bytes with "/" separators; the separators go first, since a "\\" that a
+// name really holds is escaped and must come back as itself.
+std::optional<std::string> SystemPath(std::string_view path) {
+  std::string separated(path);
+  for (char& c : separated) {
+    if (c == '\\') c = '/';
   }
-  return name;
+  auto system_path = SystemFromHeld(separated);
+  // The system would cut the path at a zero byte and name another file.
+  if (!system_path || system_path->find('\0') != std::string::npos) return std::nullopt;
+  return system_path;
 }
 
 std::string ProgramFolderOsPath() {
-  std::string program = Utf8FromCp1251(ProgramFilePath());
-  for (char& c : program) {
-    if (c == '\\') c = '/';
-  }
+  std::string program = SystemPath(ProgramFilePath()).value_or("/");
   program.resize(program.rfind('/'));
   return program;
+}
+
+// An entry with its sort key, worked out once rather than at every comparison of the sort.
+struct Listed {
+  std::u16string key;
+  std::string system_name;
+  FolderEntry entry;
+};
+
+std::vector<FolderEntry> InNameOrder(std::vector<Listed> listed) {
+  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    return a.key != b.key ? a.key < b.key : a.system_name < b.system_name;
+  });
+  std::vector<FolderEntry> entries;
+  entries.reserve(listed.size());
+  for (Listed& item : listed)
+    entries.push_back(std::move(item.entry));
+  return entries;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -149,18 +165,15 @@ FolderHandle MakeAndEnter(int folder, const std::string& name, bool& made) {
 // The operating system's names of the components of a relative engine path, or nothing when one of them
 // is ".." or the path holds what no real name can.
 std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relative) {
-  if (relative.find(kUnspellable) != std::string_view::npos ||
-      relative.find('\0') != std::string_view::npos) {
-    return std::nullopt;
-  }
+  const auto os_relative = SystemPath(relative);
+  if (!os_relative) return std::nullopt;
   std::vector<std::string> components;
-  const std::string os_relative = Utf8FromCp1251(relative);
   std::size_t start = 0;
-  while (start <= os_relative.size()) {
-    const std::size_t end = std::min(os_relative.find_first_of("\\/", start), os_relative.size());
-    const std::string component = os_relative.substr(start, end - start);
+  while (start <= os_relative->size()) {
+    const std::size_t end = std::min(os_relative->find('/', start), os_relative->size());
+    std::string component = os_relative->substr(start, end - start);
     if (component == "..") return std::nullopt;
-    if (!component.empty() && component != ".") components.push_back(component);
+    if (!component.empty() && component != ".") components.push_back(std::move(component));
     start = end + 1;
   }
   return components;
@@ -283,15 +296,9 @@ bool IsDrivePath(std::string_view path) {
 }
 
 std::optional<std::string> OsPath(std::string_view path) {
-  if (path.find(kUnspellable) != std::string_view::npos) return std::nullopt;
-  // The system would cut the path at a zero byte and name another file.
-  if (path.find('\0') != std::string_view::npos) return std::nullopt;
   if (IsDrivePath(path)) return std::nullopt;
-  std::string os_path = Utf8FromCp1251(path);
-  for (char& c : os_path) {
-    if (c == '\\') c = '/';
-  }
-  if (!os_path.starts_with('/')) os_path = ProgramFolderOsPath() + "/" + os_path;
+  auto os_path = SystemPath(path);
+  if (os_path && !os_path->starts_with('/')) *os_path = ProgramFolderOsPath() + "/" + *os_path;
   return os_path;
 }
 
@@ -397,9 +404,9 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, s
     close(readable);
     return std::nullopt;
   }
-  const std::string os_mask = Utf8FromCp1251(mask);
+  const std::string os_mask = SystemFromHeld(mask).value_or("");
   const bool all = mask == "*";
-  std::vector<FolderEntry> entries;
+  std::vector<Listed> listed;
   bool complete = true;
   while (true) {
     // End and failure look alike but for errno: a listing cut short must not pass for the whole folder.
@@ -419,12 +426,14 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, s
       if (!complete) break;
       continue;
     }
-    entries.push_back(
-        {EngineName(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)});
+    listed.push_back(
+        {NameOrderKey(name),
+         std::string(name),
+         {HeldFromSystem(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)}});
   }
   closedir(directory);
   if (!complete) return std::nullopt;
-  return entries;
+  return InNameOrder(std::move(listed));
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask) {
@@ -543,7 +552,8 @@ bool RenameToNewName(std::string_view from, std::string_view to) {
 bool IsSameFile(std::string_view first, std::string_view second) {
   const auto os_first = OsPath(first);
   const auto os_second = OsPath(second);
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return os_first && os_second && stat(os_first->c_str(), &a) == 0 && stat(os_second->c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

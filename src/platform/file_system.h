@@ -23,8 +23,8 @@ inline constexpr FileAttributes kAttributeDevice = 0x40;
 inline constexpr FileAttributes kAttributeReparsePoint = 0x400;
 
 struct FolderEntry {
-  // Windows-1251. A character the code page cannot spell, and one that no Windows name may hold because it
-  // would break a job-list line ('"', '<', '\' and the control characters), is kUnspellable.
+  // Windows-1251, with the escapes of name_escape.h for what the code page cannot spell or a job line
+  // cannot carry.
   std::string name;
   std::int64_t size = 0;
   FileAttributes attributes = 0;
@@ -35,8 +35,8 @@ struct FolderEntry {
 bool IsDrivePath(std::string_view path);
 
 // The operating system's form of an engine path, or nothing when the path names what no real file can be:
-// it holds kUnspellable or a zero byte, or it is a Windows drive path. A relative path lies below the
-// program's folder, never below whatever folder happens to be current.
+// it holds the undefined byte 0x98 or (even escaped) a zero byte, or it is a Windows drive path. A relative
+// path lies below the program's folder, never below whatever folder happens to be current.
 std::optional<std::string> OsPath(std::string_view path);
 
 // How a folder creation went: a folder that another program made meanwhile is as good as one made here.
@@ -108,8 +108,8 @@ class NamedFolder {
   int error_ = 0;
 };
 
-// The entries of a folder whose names match `mask` ("*" for all), without "." and "..", in the order the
-// file system gives them; nothing when the folder cannot be read to its end.
+// The entries of a folder whose names match `mask` ("*" for all), without "." and "..", in the name order
+// of name_order.h; nothing when the folder cannot be read to its end.
 std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, std::string_view mask);
 std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view mask);
 

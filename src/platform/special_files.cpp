@@ -86,14 +86,15 @@ bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
     }
     case EntryKind::Fifo:
     case EntryKind::Device:
-      make = [folder, mode = status->st_mode & (S_IFMT | 0777), device = status->st_rdev](const std::string& name) {
-        return mknodat(folder, name.c_str(), mode, device) == 0;
-      };
+      make = [folder, mode = status->st_mode & (S_IFMT | 0777), device = status->st_rdev](
+                 const std::string& name) { return mknodat(folder, name.c_str(), mode, device) == 0; };
       break;
     default:
       return false;
   }
-  const MakeEntry finish = [&](const std::string& name) { return ApplyMetadata(target_folder, name, *metadata); };
+  const MakeEntry finish = [&](const std::string& name) {
+    return ApplyMetadata(target_folder, name, *metadata);
+  };
   return MakeInPlace(target_folder, replace, make, finish);
 }
 

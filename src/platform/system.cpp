@@ -17,6 +17,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "platform/name_escape.h"
 
 namespace copier {
 
@@ -70,7 +71,7 @@ std::string_view MoveProgramFolderWhenClosed() {
     return "в папку программы писать нельзя, а папку $XDG_DATA_HOME/copier (~/.local/share/copier) "
            "создать не удалось; укажите --program-folder";
   }
-  SetProgramFolder(Cp1251FromUtf8(folder));
+  SetProgramFolder(HeldFromSystem(folder));
   return {};
 }
 
@@ -102,7 +103,7 @@ constexpr std::int64_t kUnixEpochInDays = 25569;  // 1970-01-01 counted from 189
 }  // namespace
 
 std::string ProgramFilePath() {
-  const std::string executable = Cp1251FromUtf8(RunningExecutable());
+  const std::string executable = HeldFromSystem(RunningExecutable());
   const std::string& folder = ProgramFolderOverride();
   if (folder.empty()) return executable;
   return folder + "\\" + executable.substr(executable.find_last_of('/') + 1);
@@ -117,11 +118,11 @@ void SetProgramFolder(std::string_view folder) {
       folder.empty() || folder.front() == '/' || folder.front() == '\\' || IsDrivePath(folder);
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
-  if (!absolute && !error) set = Cp1251FromUtf8(current.string()) + "\\" + set;
+  if (!absolute && !error) set = HeldFromSystem(current.string()) + "\\" + set;
 }
 
 std::string UserProgramFolder() {
-  return Cp1251FromUtf8(UserDataOsFolder());
+  return HeldFromSystem(UserDataOsFolder());
 }
 
 std::string_view ApplyProgramFolderOption(int& argc, char** argv) {
@@ -130,7 +131,7 @@ std::string_view ApplyProgramFolderOption(int& argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i] != option) continue;
     if (i + 1 >= argc) return "параметру --program-folder нужно значение";
-    SetProgramFolder(Cp1251FromUtf8(argv[i + 1]));
+    SetProgramFolder(HeldFromSystem(argv[i + 1]));
     std::copy(argv + i + 2, argv + argc + 1, argv + i);  // argv[argc] is the terminating null
     argc -= 2;
     named = true;
@@ -138,9 +139,6 @@ std::string_view ApplyProgramFolderOption(int& argc, char** argv) {
   }
   if (!named) {
     if (const std::string_view error = MoveProgramFolderWhenClosed(); !error.empty()) return error;
-  }
-  if (ProgramFilePath().find(kUnspellable) != std::string::npos) {
-    return "папка программы содержит символы вне кодовой страницы Windows-1251";
   }
   return {};
 }

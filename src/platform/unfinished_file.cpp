@@ -119,8 +119,7 @@ bool UnfinishedFile::LinkUnnamed(const std::string& name) {
 bool UnfinishedFile::RenameTemporary(bool replace) {
   const int folder = folder_.Descriptor();
   const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
-  const bool renamed =
-      renameat2(folder, temporary_name_.c_str(), folder, folder_.Name().c_str(), flags) == 0;
+  const bool renamed = renameat2(folder, temporary_name_.c_str(), folder, folder_.Name().c_str(), flags) == 0;
   if (renamed) {
     temporary_name_.clear();
   } else {

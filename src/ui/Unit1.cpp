@@ -319,7 +319,7 @@ void TForm1::Button4Click() {
   dialog.setFileMode(QFileDialog::ExistingFile);
   SetUpJobFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  StartFromJobFile(state_, *this, FromQt(dialog.selectedFiles().first()));
+  StartFromJobFile(state_, *this, FromQtPath(dialog.selectedFiles().first()));
 }
 
 void TForm1::Button5Click() {

@@ -305,7 +305,7 @@ std::optional<std::string> TForm2::ChooseJobFile() {
   dialog.setDirectory(OsText(ProgramFolder()));
   dialog.selectFile(OsText(state_.Driver.ResultsFilePath));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return FromQt(dialog.selectedFiles().front());
+  return FromQtPath(dialog.selectedFiles().front());
 }
 
 }  // namespace copier::ui

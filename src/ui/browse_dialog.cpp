@@ -92,7 +92,7 @@ bool BrowseForFolder(QWidget* parent, std::string_view title, std::string_view p
   CentreOnScreen(window);
   tree->setFocus();
   const bool accepted = window.exec() == QDialog::Accepted;
-  path = accepted ? FromQt(SelectedFolder(*tree)) : std::string();
+  path = accepted ? FromQtPath(SelectedFolder(*tree)) : std::string();
   return accepted;
 }
 

@@ -1,15 +1,19 @@
 #include "ui/qt_text.h"
 
-#include "platform/cp1251.h"
+#include "platform/name_escape.h"
 
 namespace copier::ui {
 
 QString ToQt(std::string_view text) {
-  return QString::fromStdString(Utf8FromCp1251(text));
+  return QString::fromStdString(ShownText(text));
 }
 
 std::string FromQt(const QString& text) {
-  return Cp1251FromUtf8(text.toStdString());
+  return HeldFromTyped(text.toStdString());
+}
+
+std::string FromQtPath(const QString& path) {
+  return HeldFromSystem(path.toStdString());
 }
 
 QString ToQtLines(std::string_view text) {

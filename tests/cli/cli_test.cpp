@@ -257,7 +257,6 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
       {{"--source", "src", "--dest", "dst", "--copy", "--delete"}, 64, "задайте одну операцию"},
       {{"--source", "src", "--delete", "--delete"}, 64, "задайте одну операцию"},
       {{"--job", "a.txt"}, 64, "с --job укажите операцию"},
-      {{"--source", "日本"}, 64, "вне кодовой страницы Windows-1251"},
   };
   for (const auto& c : cases) {
     const ProgramResult result = Cli(c.arguments);
@@ -443,10 +442,9 @@ TEST_F(CliTest, AFolderThatWouldLeadElsewhereOrIntoItsOwnSourceIsRefusedAtTheSta
     std::vector<std::string> arguments;
     std::string message;
   } cases[] = {
-      // On this system "\" is part of a name: turned into "/" later, it would name another folder.
+      // On this system "\" is part of a name: the folders named so do not exist.
       {{"--delete", "--source", "base/..\\victim"}, "Неверно указана исходная папка: "},
       {{"--delete", "--source", "a\\b"}, "Неверно указана исходная папка: "},
-      {{"--source", "src", "--dest", "a\\b"}, "Неверно указана конечная папка: "},
       {{"--move", "--job", "job.txt", "--results", "results.txt"}, "Неверно указана исходная папка: "},
       // A copy into its own source, as cp refuses it, however the destination is spelt.
       {{"--source", "src", "--dest", "src"}, "Неверно указана конечная папка: "},
@@ -466,6 +464,13 @@ TEST_F(CliTest, AFolderThatWouldLeadElsewhereOrIntoItsOwnSourceIsRefusedAtTheSta
   EXPECT_EQ(std::distance(fs::recursive_directory_iterator(root / "src"), fs::recursive_directory_iterator()),
             1);
   EXPECT_EQ(Read("file.txt"), "a file");
+
+  // A destination typed with "\" is a folder of that very name, never a/b.
+  const ProgramResult backslash = Cli({"--source", "src", "--dest", "a\\b", "--no-save-results"});
+  EXPECT_EQ(backslash.status, 0) << backslash.err;
+  EXPECT_EQ(Read("a\\b/src/a.txt"), "a");
+  EXPECT_EQ(Read("a/b/kept.txt"), "kept");
+  EXPECT_FALSE(fs::exists(root / "a" / "b" / "src"));
 
   // A folder given relative to the program's folder is joined to it with "/" and runs.
   WriteJob("relative.txt", {"<Исходная_папка путь=\".\\..\\src\">", "<Конечная_папка путь=\"..\\dst\">"});

@@ -92,7 +92,8 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
     const char* name;
     std::function<void(HostileTree&)> make;
     LineList expected;
-    // A listed path that must name nothing; the file behind it stays.
+    // A path that an older version listed, with the undefined byte for what it could not spell: it must
+    // name nothing, and the file behind it stays.
     std::string unopenable;
     std::string kept_os_name;
   } cases[] = {
@@ -101,9 +102,10 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
          std::filesystem::create_directory(t.Os("\xC0\xAE\xC0\xAE"));
          t.WriteRaw("\xC0\xAE\xC0\xAE/inner.txt", "x");
        },
-       {FolderLine("")},
-       "",
-       ""},
+       {FolderLine(""), FolderLine("\\&#xDCC0;&#xDCAE;&#xDCC0;&#xDCAE;"),
+        FileLine("\\&#xDCC0;&#xDCAE;&#xDCC0;&#xDCAE;\\inner.txt", "1 байт"_cpv, "")},
+       "\\\x98\x98\x98\x98\\inner.txt",
+       "\xC0\xAE\xC0\xAE/inner.txt"},
       {"overlong '/' in a file name",
        [](HostileTree& t) {
          std::filesystem::create_directory(t.Os("a"));
@@ -113,17 +115,15 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
              "b",
              "hostile");
        },
-       {FileLine("\\a\x98\x98"
-                 "b",
-                 "7 байт"_cpv, ""),
-        FileLine("\\a\\b", "4 байта"_cpv, ""), FolderLine(""), FolderLine("\\a")},
+       {FileLine("\\a&#xDCC0;&#xDCAF;b", "7 байт"_cpv, ""), FileLine("\\a\\b", "4 байта"_cpv, ""),
+        FolderLine(""), FolderLine("\\a")},
        "\\a\x98\x98"
        "b",
        "a\xC0\xAF"
        "b"},
       {"quotes that would end the path and forge a verdict",
        [](HostileTree& t) { t.WriteRaw("x\" инфо=\"+", "q"); },
-       {FileLine(Cp1251FromUtf8("\\x\x98 инфо=\x98+"), "1 байт"_cpv, ""), FolderLine("")},
+       {FileLine("\\x&#x22; инфо=&#x22;+"_cp, "1 байт"_cpv, ""), FolderLine("")},
        Cp1251FromUtf8("\\x\x98 инфо=\x98+"),
        "x\" инфо=\"+"},
       {"a folder named like a source line",
@@ -131,7 +131,8 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
          std::filesystem::create_directory(t.Os("<Исходная_папка x"));
          t.WriteRaw("<Исходная_папка x/f.txt", "1");
        },
-       {FolderLine("")},
+       {FolderLine(""), FolderLine("\\&#x3C;Исходная_папка x"_cp),
+        FileLine("\\&#x3C;Исходная_папка x\\f.txt"_cp, "1 байт"_cpv, "")},
        "",
        ""},
       {"a backslash that would alias another path",
@@ -140,7 +141,7 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
          t.WriteRaw("back/slash", "real");
          t.WriteRaw("back\\slash", "b");
        },
-       {FileLine("\\back\x98slash", "1 байт"_cpv, ""), FileLine("\\back\\slash", "4 байта"_cpv, ""),
+       {FileLine("\\back&#x5C;slash", "1 байт"_cpv, ""), FileLine("\\back\\slash", "4 байта"_cpv, ""),
         FolderLine(""), FolderLine("\\back")},
        "\\back\x98slash",
        "back\\slash"},
@@ -149,7 +150,7 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
          t.WriteRaw("cr\rname", "1");
          t.WriteRaw("lf\nname", "1");
        },
-       {FileLine("\\cr\x98name", "1 байт"_cpv, ""), FileLine("\\lf\x98name", "1 байт"_cpv, ""),
+       {FileLine("\\cr&#x0D;name", "1 байт"_cpv, ""), FileLine("\\lf&#x0A;name", "1 байт"_cpv, ""),
         FolderLine("")},
        "\\lf\x98name",
        "lf\nname"},
@@ -174,6 +175,16 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
       EXPECT_FALSE(IsSourceLine(line) || IsDestinationLine(line)) << c.name;
       EXPECT_EQ(GetAttribute(line, kFileTag, kInfoAttribute), "") << c.name;
       EXPECT_EQ(GetAttribute(line, kFileTag, kPathAttribute).find(".."), std::string::npos) << c.name;
+      if (!IsFileLine(line)) continue;
+      // Each listed file leads to itself, never to another that its name would alias.
+      File file = File::OpenForReading(tree.Tree() + GetAttribute(line, kFileTag, kPathAttribute));
+      // A link is listed as an entry of its own, never opened, and counts no bytes.
+      if (!file.IsOpen()) {
+        EXPECT_EQ(SizeOfFileLine(line), 0) << c.name << ": " << line;
+        continue;
+      }
+      char bytes[16];
+      EXPECT_EQ(file.Read(bytes), SizeOfFileLine(line)) << c.name << ": " << line;
     }
     if (!c.unopenable.empty()) {
       const std::string path = tree.Tree() + c.unopenable;

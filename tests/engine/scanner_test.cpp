@@ -388,16 +388,16 @@ TEST_F(ScannerTest, ListedFileIsSearchedFromBlockFirstLineWithTheTagFoundInAnyCa
   }
 }
 
-TEST_F(ScannerTest, NamesThatTheCodePageCannotSpellShareOneListedLine) {
-  // Both names read as "\x98.txt", so the one line listed before serves only the first file found.
+TEST_F(ScannerTest, NamesThatTheCodePageCannotSpellEachKeepTheirOwnLine) {
+  // An older version listed both as "\x98.txt", and the one line listed before served only one of them.
   for (const char* name : {"日.txt", "月.txt"})
     std::ofstream(temp.OsChild("") / name).flush();
-  const std::string line = FileLine("\\\x98.txt", "0 байт"_cpv, "");
+  const std::string listed = FileLine("\\&#x65E5;.txt", "0 байт"_cpv, "");
   StartJob(temp.Path());
-  state.JobList.push_back(line);
+  state.JobList.push_back(listed);
   ScanSourceBlocks(state, window, context);
   EXPECT_EQ(LineList(state.JobList.begin() + kHeaderLines, state.JobList.end()),
-            (LineList{line, FolderLine(""), line}));
+            (LineList{listed, FolderLine(""), FileLine("\\&#x6708;.txt", "0 байт"_cpv, "")}));
   EXPECT_EQ(context.BlockFirstLine, kHeaderLines + 1);
   EXPECT_EQ(state.Counters.FilesTotal, 2);
 }

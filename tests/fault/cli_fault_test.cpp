@@ -217,13 +217,13 @@ TEST_F(CliFaultTest, ATargetFolderThatCannotBeMadeFailsItsFiles) {
   EXPECT_EQ(Read("dst/src"), "a file where the target folder should be");
 }
 
-TEST_F(CliFaultTest, ANameTheCodePageCannotSpellFailsVisiblyAndStays) {
+TEST_F(CliFaultTest, ANameTheCodePageCannotSpellIsMovedLikeAnyOther) {
   Write("src/日本.txt", "kanji");
   const ProgramResult result = Copy({"--move"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:"));
-  EXPECT_EQ(Verdict("\\\xEF\xBF\xBD\xEF\xBF\xBD.txt"), "-") << "shown as two replacement characters";
-  EXPECT_EQ(Read("src/日本.txt"), "kanji");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(Verdict("\\&#x65E5;&#x672C;.txt"), "+");
+  EXPECT_EQ(Read("dst/src/日本.txt"), "kanji");
+  EXPECT_FALSE(Exists("src/日本.txt"));
   EXPECT_TRUE(Holds("dst/src/file.bin", source)) << "the other files are moved";
 }
 
@@ -306,7 +306,7 @@ TEST_F(CliFaultTest, AnUnreadableFolderIsReportedAndStaysWhole) {
   const ProgramResult copy = as_nobody({});
   EXPECT_EQ(copy.status, 1) << copy.err << copy.out;
   EXPECT_TRUE(Logged(copy, "Невозможно открыть файлы:")) << copy.out;
-  EXPECT_NE(copy.out.find("   " + Path("src").string() + "\\blocked\n"), std::string::npos) << copy.out;
+  EXPECT_NE(copy.out.find("   " + Path("src").string() + "/blocked\n"), std::string::npos) << copy.out;
   EXPECT_NE(copy.out.find("Операция завершена с ошибками!"), std::string::npos);
   EXPECT_TRUE(Holds("dst/src/file.bin", source));
   EXPECT_FALSE(Exists("dst/src/blocked/inside.txt"));
@@ -330,7 +330,7 @@ TEST_F(CliFaultTest, AFolderWhoseListingFailsIsReportedAndStaysWhole) {
     }
     EXPECT_EQ(result.status, 1) << mode << result.out;
     EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:")) << mode;
-    EXPECT_NE(result.out.find("   " + Path("src").string() + "\\sub\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("   " + Path("src").string() + "/sub\n"), std::string::npos) << result.out;
     EXPECT_EQ(Read("src/sub/inside.txt"), "inside") << mode;
     EXPECT_FALSE(Exists("dst/src/sub/inside.txt")) << mode;
     EXPECT_TRUE(Holds("dst/src/file.bin", source)) << mode;

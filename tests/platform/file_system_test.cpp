@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "platform/cp1251.h"
+#include "platform/name_escape.h"
 #include "platform/system.h"
 #include "support/temp_folder.h"
 
@@ -65,18 +66,35 @@ TEST(ListFolder, FiltersByMaskAndFailsOnMissingFolder) {
   EXPECT_FALSE(ListFolder(temp.Child("missing"), "*"));
 }
 
-TEST(ListFolder, NamesTheCodePageCannotSpellAreListedButNeverOpened) {
+TEST(ListFolder, EveryNameIsListedInNameOrderAndReachedByItsHeldName) {
   TempFolder temp;
-  const std::filesystem::path os_name = temp.OsChild("") / "日本.txt";
-  { std::ofstream(os_name) << "x"; }
+  // As Windows lists them: letters of either case together, Latin before Cyrillic before the rest.
+  const std::string_view in_order[] = {
+      "a\"quote\"", "Café", "IMG_03.jpg", "img_34.jpg", "IMG_38.jpg", "line\nfeed",
+      "x\xFF",      "Ёлка", "яблоко",     "日本",       "😀",
+  };
+  for (const std::string_view name : in_order) {
+    std::ofstream(temp.OsChild("") / name) << name;
+  }
   const auto entries = ListFolder(temp.Path(), "*");
   ASSERT_TRUE(entries);
-  ASSERT_EQ(entries->size(), 1u);
-  const std::string name = entries->front().name;
-  EXPECT_EQ(name, "\x98\x98.txt");
-  EXPECT_FALSE(File::OpenForReading(temp.Child(name)).IsOpen());
-  EXPECT_FALSE(DeleteFile(temp.Child(name)));
-  EXPECT_TRUE(std::filesystem::exists(os_name));
+  ASSERT_EQ(entries->size(), std::size(in_order));
+  NamedFolder folder = NamedFolder::Open(temp.Path());
+  for (std::size_t i = 0; i < std::size(in_order); ++i) {
+    const std::string& held = (*entries)[i].name;
+    EXPECT_EQ(SystemFromHeld(held), std::string(in_order[i])) << i;
+    File file = File::OpenForReading(temp.Child(held));
+    ASSERT_TRUE(file.IsOpen()) << in_order[i];
+    std::string content(64, '\0');
+    content.resize(static_cast<std::size_t>(file.Read(content)));
+    EXPECT_EQ(content, in_order[i]);
+    file.Close();
+    EXPECT_TRUE(DeleteFile(PathBelow{folder, "\\" + held}));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp.OsChild("")));
+  // An older version wrote the undefined byte for each such character: such a path names nothing.
+  EXPECT_FALSE(OsPath(temp.Child("\x98\x98")));
+  EXPECT_FALSE(OsPath(temp.Child("a&#x00;b"))) << "a zero byte, even escaped, would cut the path";
 }
 
 TEST(File, ReadersShareAndAWriterHoldsAlone) {
@@ -167,11 +185,11 @@ TEST(System, ProgramFolderOptionIsTakenOutOfTheCommandLine) {
   argc = 2;
   EXPECT_EQ(ApplyProgramFolderOption(argc, incomplete), "параметру --program-folder нужно значение");
 
-  char unspellable[] = "/tmp/日本";
-  char* named[] = {program, option, unspellable, nullptr};
+  char beyond_the_code_page[] = "/tmp/日本";
+  char* named[] = {program, option, beyond_the_code_page, nullptr};
   argc = 3;
-  EXPECT_EQ(ApplyProgramFolderOption(argc, named),
-            "папка программы содержит символы вне кодовой страницы Windows-1251");
+  EXPECT_EQ(ApplyProgramFolderOption(argc, named), "");
+  EXPECT_EQ(OsPath(ProgramFilePath()), "/tmp/日本/platform_tests");
   SetProgramFolder("");
 }
 

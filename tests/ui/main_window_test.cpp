@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,7 +20,9 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 
 #include "common/text_file.h"
@@ -445,6 +448,54 @@ TEST_F(CopyThroughTheWindow, AWholeCopyRunsFromTheButtonsThroughTheReviewWindow)
   EXPECT_TRUE(reopened->Memo2->toPlainText().isEmpty());
   EXPECT_EQ(reopened->Memo3->toPlainText(), QStringLiteral("*.tmp\n*.bak"));
   EXPECT_EQ(SettingsFile()[6], "Список файлов для запрета=*.tmp|*.bak"_cp);
+}
+
+// Names of this system that the code page cannot spell or a job line cannot carry, through the window:
+// each copied byte for byte, and the log and the review lists show them as they are.
+TEST_F(MainWindowTest, EveryNameIsCopiedAndShownAsItIsInTheLogAndTheReview) {
+  const std::filesystem::path source = temp.OsChild("src");
+  const struct {
+    std::string name;
+    const char* shown;
+  } names[] = {{"Café", "Café"},
+               {"日本", "日本"},
+               {"bad\xFF", "bad\uFFFD"},
+               {"line\nfeed", "line\u240Afeed"},
+               {"say \"hi\"", "say \"hi\""},
+               {"back\\slash", "back\\slash"}};
+  std::filesystem::create_directories(source / "Łódź");
+  for (const auto& [name, shown] : names) {
+    std::ofstream(source / name) << name;
+    std::ofstream(source / "Łódź" / name) << name;
+  }
+  const auto window = NewWindow();
+  TypeText(window->Edit1, QString::fromStdString(source.string()));
+  TypeText(window->Edit2, QString::fromStdString(temp.OsChild("dst").string()));
+  QStringList reviewed;
+  WhenModalShown([&window, &reviewed](QWidget&) {
+    for (const QListView* list :
+         {window->Form2->ListBox1, window->Form2->ListBox2, window->Form2->ListBox3}) {
+      for (int row = 0; row < list->model()->rowCount(); ++row)
+        reviewed.append(list->model()->index(row, 0).data().toString());
+    }
+    window->Form2->Button10->click();
+  });
+  window->Button3->click();
+  TickToTheEnd(*window);
+
+  const QString log = window->Memo1->toPlainText();
+  EXPECT_EQ(Lines(*window->Memo1).last(), Qt8("Операция завершена успешно!")) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("&#x"))) << log.toStdString();
+  const QString review = reviewed.join(QLatin1Char('\n'));
+  for (const auto& [name, shown] : names) {
+    for (const std::filesystem::path& copy :
+         {temp.OsChild("dst/src") / name, temp.OsChild("dst/src") / "Łódź" / name}) {
+      std::ifstream in(copy, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), name);
+    }
+    EXPECT_TRUE(log.contains(Qt8(shown))) << shown;
+    EXPECT_TRUE(review.contains(Qt8(shown))) << shown << "\n" << review.toStdString();
+  }
 }
 
 TEST_F(CopyThroughTheWindow, PickingAnErrorCategoryReplacesTheLogWithItsPaths) {

@@ -34,18 +34,9 @@ TEST(ProgramStart, TheWindowStartsWithTheSettingsOfTheNamedFolderAndRunsUntilClo
 
 TEST(ProgramStart, ABadProgramFolderOptionIsRefusedBeforeAnyWindow) {
   TempFolder temp;
-  const struct {
-    std::vector<std::string> arguments;
-    const char* error;
-  } cases[] = {
-      {{"--program-folder"}, "параметру --program-folder нужно значение"},
-      {{"--program-folder", "日本"}, "вне кодовой страницы Windows-1251"},
-  };
-  for (const auto& [arguments, error] : cases) {
-    const ProgramResult result = RunProgram(COPIER_PATH, arguments, temp.OsChild("."));
-    EXPECT_EQ(result.status, 64) << error;
-    EXPECT_NE(result.err.find(error), std::string::npos) << result.err;
-  }
+  const ProgramResult result = RunProgram(COPIER_PATH, {"--program-folder"}, temp.OsChild("."));
+  EXPECT_EQ(result.status, 64);
+  EXPECT_NE(result.err.find("параметру --program-folder нужно значение"), std::string::npos) << result.err;
 }
 
 }  // namespace

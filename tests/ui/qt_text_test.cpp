@@ -7,13 +7,12 @@
 namespace copier::ui {
 namespace {
 
-TEST(QtText, RussianCrossesBothWaysAndWhatTheCodePageLacksBecomesTheUndefinedByte) {
-  EXPECT_EQ(ToQt("Копирование файлов №1 «ё»"_cpv), QString::fromUtf8("Копирование файлов №1 «ё»"));
+TEST(QtText, EveryTypedTextCrossesBothWaysAndFileDialogPathsKeepEveryCharacter) {
+  for (const char* typed : {"Копирование файлов №1 «ё»", "снимок 日本 😀.jpg", "*é*\n*.tmp", "a&#xE9;"})
+    EXPECT_EQ(ToQt(FromQt(QString::fromUtf8(typed))), QString::fromUtf8(typed)) << typed;
   EXPECT_EQ(FromQt(QString::fromUtf8("Копирование файлов №1 «ё»")), "Копирование файлов №1 «ё»"_cp);
-  EXPECT_EQ(FromQt(QString::fromUtf8("снимок 日本.jpg")),
-            "снимок "_cp + kUnspellable + kUnspellable + ".jpg");
-  // The undefined byte shows as the replacement character and comes back as itself.
-  EXPECT_EQ(FromQt(ToQt(std::string(1, kUnspellable))), std::string(1, kUnspellable));
+  EXPECT_EQ(FromQt(QString::fromUtf8("снимок 日本.jpg")), "снимок &#x65E5;&#x672C;.jpg"_cp);
+  EXPECT_EQ(FromQtPath(QString::fromUtf8("/tmp/a\\b \"c\".txt")), "/tmp/a&#x5C;b &#x22;c&#x22;.txt");
 }
 
 TEST(QtText, LineBreaksOfTheEngineBecomeQtLineBreaks) {

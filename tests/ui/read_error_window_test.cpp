@@ -60,7 +60,7 @@ TEST(ReadErrorWindow, OkAppliesTheFieldsAndTheCheckBoxGovernsTheSecondField) {
     window.Button1->click();
   });
   const ReadErrorPolicy policy = window.ShowReadErrorWindow("C:\\Данные\\файл.bin"_cpv);
-  EXPECT_EQ(shown_path, QString::fromUtf8("Ошибка копирования файла:\nC:\\Данные\\файл.bin"));
+  EXPECT_EQ(shown_path, QString::fromUtf8("Ошибка копирования файла:\nC:/Данные/файл.bin"));
   EXPECT_FALSE(errors_field_enabled);
   EXPECT_TRUE(policy.BridgeReadErrors);
   EXPECT_EQ(policy.SkipSize, 4096);

@@ -224,7 +224,7 @@ TEST_F(ReviewWindowTest, AForbiddenItemLosesItsVerdictAndTheJobChangesOnlyWhenEx
     EXPECT_TRUE(window.ListBox3->toolTip().isEmpty()) << "no item is selected after the move";
 
     Select(*window.ListBox2, row);
-    EXPECT_EQ(window.ListBox2->toolTip(), QString::fromUtf8("\\big.iso: 2000000 байт"));
+    EXPECT_EQ(window.ListBox2->toolTip(), QString::fromUtf8("/big.iso: 2000000 байт"));
     window.Button7->click();
     const int back = RowOf(window.Lists().Forbidden, "\\big.iso: ");
     ASSERT_GE(back, 0);
@@ -338,7 +338,7 @@ TEST_F(ReviewWindowTest, ABulkMoveShowsHowMuchIsLeftOnlyWhenItTakesLong) {
   EXPECT_EQ(notice_position, QPoint(103, 79));
   EXPECT_TRUE(NoticesShown().empty()) << "the notice goes when the move ends";
   EXPECT_EQ(window.ListBox2->currentIndex().row(), 0) << "the loop ends on the first item, a header";
-  EXPECT_EQ(window.ListBox2->toolTip(), QString::fromUtf8("Исходная папка: C:\\a"));
+  EXPECT_EQ(window.ListBox2->toolTip(), QString::fromUtf8("Исходная папка: C:/a"));
 }
 
 // The save dialog as it came up.
@@ -418,11 +418,9 @@ TEST_F(SavingTest, AFileThatCannotBeReadIsLeftAloneAndAFailedWriteIsReported) {
   }
   EXPECT_EQ(temp.ReadFile("held.txt"), kept);
 
-  // A name that the job file's code page cannot spell names no file the engine can create.
-  const QString message = SaveAs(OsName("задание"_cpv) + QString::fromUtf8("✓.txt"), true);
-  EXPECT_TRUE(message.startsWith(QString::fromUtf8("Невозможно записать файл: "))) << message.toStdString();
-  const auto entries = std::filesystem::directory_iterator(temp.OsChild(""));
-  EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 2) << "program, held.txt";
+  // A name beyond the job file's code page is saved under like any other.
+  SaveAs(OsName("задание"_cpv) + QString::fromUtf8("✓.txt"));
+  EXPECT_TRUE(std::filesystem::exists(temp.OsChild("") / "задание✓.txt"));
 }
 
 }  // namespace
