@@ -1,6 +1,5 @@
 #include "engine/created_folders.h"
 
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -58,8 +57,10 @@ FolderCreation CreateTargetFolders(EngineState& state, std::string_view target_f
 
 void GiveCreatedFoldersTheirSources(EngineState& state) {
   std::vector<CreatedFolder>& created = state.Transfer.CreatedFolders;
-  for (const CreatedFolder& folder : std::views::reverse(created))
-    ApplyMetadata(PathBelow{state.Driver.Folders.Of(folder.Destination), folder.Relative}, folder.Source);
+  // Iterators rather than a reversed view: the fuzz build's clang 14 cannot compile the view with this
+  // standard library.
+  for (auto folder = created.rbegin(); folder != created.rend(); ++folder)
+    ApplyMetadata(PathBelow{state.Driver.Folders.Of(folder->Destination), folder->Relative}, folder->Source);
   created.clear();
 }
 
