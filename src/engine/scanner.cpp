@@ -16,10 +16,10 @@
 #include "job/questions.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
+#include "platform/entry_kinds.h"
 #include "platform/file_system.h"
-#include "platform/special_files.h"
-#include "platform/unfinished_file.h"
 #include "platform/system.h"
+#include "platform/unfinished_file.h"
 
 namespace copier {
 

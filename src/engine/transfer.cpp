@@ -18,8 +18,8 @@
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
 #include "platform/data_regions.h"
+#include "platform/entry_kinds.h"
 #include "platform/file_metadata.h"
-#include "platform/special_files.h"
 
 namespace copier {
 

@@ -50,7 +50,8 @@ std::string UserDataOsFolder() {
   return {};
 }
 
-// The base directory specification asks for a folder only its owner may enter.
+// A user's data folder holds their results and settings: only its owner may enter it, as the desktop
+// expects of folders below ~/.local/share.
 bool MakeUserFolder(const std::string& folder) {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);

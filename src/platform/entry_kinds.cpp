@@ -1,4 +1,4 @@
-#include "platform/special_files.h"
+#include "platform/entry_kinds.h"
 
 #include <fcntl.h>
 #include <stdio.h>
