@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,9 @@ struct TransferState {
   std::vector<CreatedFolder> CreatedFolders;
   // By device and inode.
   std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;
+  // The targets this operation has put in place, kept while replacing or skipping identical targets is
+  // on: two sources that flattening or numbering give one target name must not replace each other's copy.
+  std::unordered_set<std::string> PlacedTargets;
 };
 
 // Created empty at every tick and handed to what the tick calls.

@@ -561,7 +561,13 @@ bool DeleteFile(PathBelow path) {
   return InFolderBelow(path, false, [](int folder, const std::string& name) {
     struct stat status {};
     if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return false;
+    if (!S_ISREG(status.st_mode)) return false;
+    // A read-only file is protected from deletion as its attribute word promises; the reason given is
+    // the one the system gives for a protected file.
+    if ((status.st_mode & S_IWUSR) == 0) {
+      errno = EACCES;
+      return false;
+    }
     return unlinkat(folder, name.c_str(), 0) == 0;
   });
 }

@@ -444,6 +444,19 @@ TEST_F(DriverTest, TheStartRefusesWhatCannotRunAndChangesNothing) {
        "Неверно указано количество байт для копирования: 0"_cp},
       {"a huge chunk", [](OperationOptions& o) { o.ChunkSize = "99999999999999"; },
        "Неверно указано количество байт для копирования: 99999999999999"_cp},
+      // A number's separator becomes part of each target's name; a separator would make it a path.
+      {"a slash in the number's separator",
+       [](OperationOptions& o) {
+         o.AddNumber = true;
+         o.NumberSeparator = "/../";
+       },
+       "Недопустимый символ в разделителе номера: /../"_cp},
+      {"a backslash in the number's separator",
+       [](OperationOptions& o) {
+         o.AddNumber = true;
+         o.NumberSeparator = "\\";
+       },
+       "Недопустимый символ в разделителе номера: \\"_cp},
   };
   for (const auto& c : cases) {
     ScriptedWindow refusing;
