@@ -214,21 +214,10 @@ void TForm2::Button8Click() {
 }
 
 void TForm2::Button9Click() {
-  ApplyReview(state_.JobList, lists_);
   const std::optional<std::string> path = ChooseJobFile();
   if (!path) return;
-  state_.Driver.ResultsFilePath = *path;
-  switch (SaveJobFile(state_.JobList, *path)) {
-    case JobFileSaveResult::Saved:
-      break;
-    case JobFileSaveResult::CannotReadExisting:
-      ShowMessageText("", "Невозможно прочитать файл: "_cp + *path +
-                              "\r\nФайл оставлен без изменений, задание в него не сохранено."_cp);
-      break;
-    case JobFileSaveResult::CannotWrite:
-      ShowMessageText("", "Невозможно записать файл: "_cp + *path + "\r\nЗадание не сохранено."_cp);
-      break;
-  }
+  if (const std::optional<std::string> problem = SaveReviewedJob(state_, lists_, *path))
+    ShowMessageText("", *problem);
 }
 
 void TForm2::Button10Click() {

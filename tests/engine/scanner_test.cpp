@@ -198,8 +198,8 @@ TEST_F(ScannerTest, SizeRangeIncludesBothBounds) {
     folder.WriteFile("big", "");
     std::filesystem::resize_file(folder.OsChild("big"), c.size);
     state = EngineState();
-    state.Driver.MinSizeMB = c.min_mb;
-    state.Driver.MaxSizeMB = c.max_mb;
+    state.Driver.Values.MinSizeMB = c.min_mb;
+    state.Driver.Values.MaxSizeMB = c.max_mb;
     StartJob(folder.Path());
     ScanSourceBlocks(state, window, context);
     EXPECT_EQ(Sorted(ScannedLines()), Sorted(std::vector<std::string>{
@@ -445,7 +445,7 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
   window.options.UpdateInterval = "100000";
   const auto texts = [&] { return window.notices.at(0).texts; };
 
-  context.ScanNotice = window.OpenNotice("Сбор информации о файлах ..."_cp, NoticeStyle{});
+  context.ScanNotice = window.OpenScanNotice("Сбор информации о файлах ..."_cp);
   ScanTemp();
   ASSERT_EQ(texts().size(), 2u) << "the opening text and one refresh at the first file";
   EXPECT_EQ(texts()[1],
@@ -475,7 +475,7 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
 TEST_F(ScannerTest, ANoticeIsRefreshedAtMostOncePerScreenFrame) {
   temp.WriteFile("a.txt", "1");
   window.options.UpdateInterval = "1";
-  context.ScanNotice = window.OpenNotice("Сбор информации о файлах ..."_cp, NoticeStyle{});
+  context.ScanNotice = window.OpenScanNotice("Сбор информации о файлах ..."_cp);
   const auto refreshes = [&] { return window.notices.at(0).texts.size() - 1; };
   const struct {
     double since_last_refresh;

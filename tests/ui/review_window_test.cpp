@@ -278,7 +278,7 @@ TEST_F(ReviewWindowTest, ACloseRequestCancelsAndEscapeDoesNothing) {
   });
   EXPECT_TRUE(open_after_escape);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(state.Driver.Stage, kStageFinish);
+  EXPECT_EQ(state.Driver.Stage, OperationStage::Finish);
   EXPECT_EQ(state.Driver.RunState, RunStateValue::Cancel);
   EXPECT_TRUE(state.JobList.empty() && state.ErrorList.empty());
 }

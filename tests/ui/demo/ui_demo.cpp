@@ -13,6 +13,7 @@
 
 #include "common/paths.h"
 #include "engine/engine_state.h"
+#include "engine/question_texts.h"
 #include "engine/window_ops.h"
 #include "job/job_list.h"
 #include "platform/cp1251.h"
@@ -31,21 +32,21 @@ using namespace copier;
 using namespace copier::ui;
 
 int ShowMessage(QApplication&) {
-  MessageDialog(nullptr, {}, "Удалить необработанный файл: C:\\Фото\\Отпуск 2024\\IMG_0042.JPG?"_cpv,
-                "Да"_cpv, "Нет"_cpv, "", 3);
+  MessageDialog(nullptr, {}, DeleteUnfinishedTargetQuestion("C:\\Фото\\Отпуск 2024\\IMG_0042.JPG"_cpv), kYes,
+                kNo, "", 3);
   return 0;
 }
 
 int ShowLongMessage(QApplication&) {
-  std::string text = "Обновить (найти) все файлы, находящиеся в исходных папках? "_cp;
+  std::string text = std::string(kRescanJobFoldersQuestion) + " ";
   for (int i = 0; i < 5; ++i)
     text += "Длинный текст переносится по словам на ширине шестьсот точек. "_cp;
-  MessageDialog(nullptr, "Вопрос"_cpv, text, "Да"_cpv, "Нет"_cpv, "Отмена"_cpv, 2);
+  MessageDialog(nullptr, "Вопрос"_cpv, text, kYes, kNo, "Отмена"_cpv, 2);
   return 0;
 }
 
 int ShowInput(QApplication&) {
-  AskValue(nullptr, kApplicationTitle, "Введите значение \"Папка назначения\":"_cpv, "D:\\Архив"_cpv, {},
+  AskValue(nullptr, kApplicationTitle, QuestionValuePrompt("Папка назначения"_cpv), "D:\\Архив"_cpv, {},
            '\0');
   return 0;
 }
