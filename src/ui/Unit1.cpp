@@ -20,6 +20,7 @@
 #include <array>
 
 #include "common/fault_log.h"
+#include "common/formatting.h"
 #include "common/paths.h"
 #include "common/strings.h"
 #include "engine/driver.h"
@@ -191,8 +192,9 @@ void TForm1::BuildTopArea() {
       this, "Label19",
       "Копировать по"_cp + Blanks(30) + "байт. Обновление"_cp + Blanks(15) + "миллисекунд."_cp,
       {8, 96, 371, 13});
-  Edit3 = Edit(this, "Edit3", "65536", {88, 96, 81, kEditHeight});
-  Edit4 = Edit(this, "Edit4", "50", {272, 96, 33, kEditHeight});
+  const OperationOptions defaults = DefaultOptions();
+  Edit3 = Edit(this, "Edit3", defaults.ChunkSize, {88, 96, 81, kEditHeight});
+  Edit4 = Edit(this, "Edit4", defaults.UpdateInterval, {272, 96, 33, kEditHeight});
   Button3 = Button(this, "Button3", "Выполнить"_cpv, {384, 96});
   Button3->setDefault(true);
   Button4 = Button(this, "Button4", "Открыть..."_cpv, {384, 216});
@@ -254,15 +256,17 @@ void TForm1::BuildOptionArea() {
       Panel1, "Label24",
       "Копировать файлы размером\r\nот"_cp + Blanks(22) + "до"_cp + Blanks(22) + "Мбайт"_cp,
       {464, 8, 187, 26});
-  Edit5 = Edit(Panel1, "Edit5", "0", {480, 24, 57, kEditHeight});
-  Edit6 = Edit(Panel1, "Edit6", "2000", {560, 24, 57, kEditHeight});
+  const OperationOptions defaults = DefaultOptions();
+  Edit5 = Edit(Panel1, "Edit5", defaults.MinSizeMB, {480, 24, 57, kEditHeight});
+  Edit6 = Edit(Panel1, "Edit6", defaults.MaxSizeMB, {560, 24, 57, kEditHeight});
   CheckBox1 = CheckBox(Panel1, "CheckBox1", "Копировать и/или удалять пустые папки"_cpv, {464, 48, 225, 17});
   CheckBox2 = CheckBox(Panel1, "CheckBox2", "Добавить порядковый номер"_cpv, {464, 64, 185, 17});
   Label25 = FittedLabel(Panel1, "Label25", "Разделитель:   Количество знаков:"_cpv, {464, 80});
-  Edit7 = Edit(Panel1, "Edit7", "_", {464, 96, 73, kEditHeight});
-  Edit8 = Edit(Panel1, "Edit8", "3", {544, 96, 81, kEditHeight});
-  UpDown1 =
-      Placed(new UpDown(*Edit8, kLeastDigits, kMostDigits, 3, Panel1), "UpDown1", {625, 96, 16, kEditHeight});
+  Edit7 = Edit(Panel1, "Edit7", defaults.NumberSeparator, {464, 96, 73, kEditHeight});
+  Edit8 = Edit(Panel1, "Edit8", defaults.NumberDigits, {544, 96, 81, kEditHeight});
+  const int digits = static_cast<int>(ParseInteger(defaults.NumberDigits));
+  UpDown1 = Placed(new UpDown(*Edit8, kLeastDigits, kMostDigits, digits, Panel1), "UpDown1",
+                   {625, 96, 16, kEditHeight});
   QWidget* const numbering[] = {Edit7, Edit8, UpDown1};
   for (QWidget* control : numbering)
     control->setEnabled(false);
