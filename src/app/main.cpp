@@ -1,5 +1,5 @@
-// copier: the windowed program. Starts the common utilities, then the main window with the review and
-// read-error windows, and runs until the main window closes.
+// copier: the windowed program. Starts the main window with the review and read-error windows, and runs
+// until the main window closes or the program is asked to stop.
 #include <QApplication>
 #include <QLocale>
 #include <QTimer>
@@ -7,7 +7,6 @@
 #include <memory>
 #include <string_view>
 
-#include "common/fault_log.h"
 #include "platform/stop_requests.h"
 #include "platform/system.h"
 #include "ui/Unit1.h"
@@ -38,7 +37,6 @@ int main(int argc, char** argv) {
   if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
     return BadUsage(error);
   }
-  StartCommonUtilities();
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("copier"));
   application.setDesktopFileName(QStringLiteral("copier"));

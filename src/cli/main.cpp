@@ -122,7 +122,6 @@ int Main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return kFinished;
   }
-  StartCommonUtilities();
   EngineState state;
   state.ProgramErrorLogPath = ProgramErrorLogPath();
   TerminalWindow window(state, line, StandardErrorIsTerminal());

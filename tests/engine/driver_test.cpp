@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <filesystem>
 #include <stdexcept>
 
@@ -17,6 +18,7 @@
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 
@@ -31,14 +33,13 @@ class DriverTest : public testing::Test {
   void SetUp() override {
     temp.MakeFolder("program");
     temp.MakeFolder("src");
-    SetProgramFolder(temp.Child("program"));
+    program_folder.emplace(temp.Child("program"));
     state.ProgramErrorLogPath = ProgramErrorLogPath();
     state.Clock = [this] { return now; };  // a slice never ends unless a test moves the clock
     window.options.SourceFolder = temp.TypedPath("src");
     window.options.DestinationFolder = temp.TypedPath("dst");
     window.review_action = [this] { ExecuteAsShown(); };
   }
-  void TearDown() override { SetProgramFolder(""); }
 
   void ExecuteAsShown() {
     const ReviewLists lists = BuildReviewLists(state.JobList);
@@ -60,6 +61,7 @@ class DriverTest : public testing::Test {
   bool Exists(std::string_view relative) const { return std::filesystem::exists(temp.OsChild(relative)); }
 
   TempFolder temp;
+  std::optional<test::ScopedProgramFolder> program_folder;
   EngineState state;
   ScriptedWindow window;
   double now = 1e6;

@@ -20,6 +20,7 @@
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 
@@ -215,10 +216,9 @@ TEST_F(ScannerTest, RelativePathKeepsNamesHoldingTheSourceFolderText) {
   temp.MakeFolder("data\\DATA");
   temp.WriteFile("data\\metadata.txt", "1");
   temp.WriteFile("data\\DATA\\data.bin", "1");
-  SetProgramFolder(temp.Path());
+  const test::ScopedProgramFolder program_folder(temp.Path());
   StartJob("data");
   ScanSourceBlocks(state, window, context);
-  SetProgramFolder("");
   EXPECT_EQ(Sorted(ScannedLines()), Sorted(std::vector<std::string>{
                                         FolderLine(""),
                                         FolderLine("\\DATA"),

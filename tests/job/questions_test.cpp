@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/program_folder.h"
+
 #include <string>
 
 #include "platform/system.h"
@@ -41,8 +43,7 @@ TEST(AskQuestion, AsksEachWordingOnceAndFallsBackToTheDefault) {
 
 class NormalisePathTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetProgramFolder("C:\\Prog\\Bin"); }
-  void TearDown() override { SetProgramFolder(""); }
+  const test::ScopedProgramFolder program_folder{"C:\\Prog\\Bin"};
 };
 
 TEST_F(NormalisePathTest, TidiesAndSubstitutes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include "platform/cp1251.h"
 #include "platform/name_escape.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/settings_support.h"
 #include "support/temp_folder.h"
 #include "ui/Unit2.h"
@@ -97,12 +99,11 @@ class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     temp.MakeFolder("program");
-    SetProgramFolder(temp.Child("program"));
+    program_folder.emplace(temp.Child("program"));
     // Closing the window must not end the test program.
     QApplication::setQuitOnLastWindowClosed(false);
   }
   void TearDown() override {
-    SetProgramFolder("");
     QApplication::setQuitOnLastWindowClosed(true);
   }
 
@@ -140,6 +141,7 @@ class MainWindowTest : public testing::Test {
   }
 
   TempFolder temp;
+  std::optional<test::ScopedProgramFolder> program_folder;
 };
 
 // The folder an installed program falls back on is hard to guess; one named on the command line is not.
@@ -149,7 +151,7 @@ TEST_F(MainWindowTest, TheTitleNamesTheProgramFolderOnlyWhenItIsTheUsersDataFold
   setenv("XDG_DATA_HOME", temp.OsChild("data").c_str(), 1);
   EXPECT_EQ(NewWindow()->windowTitle(), Qt8("Копирование файлов"));
   temp.MakeFolder("data\\copier");
-  SetProgramFolder(temp.Child("data\\copier"));
+  const test::ScopedProgramFolder data_folder(temp.Child("data\\copier"));
   const QString folder = QString::fromStdString(temp.OsChild("data\\copier").string());
   EXPECT_EQ(NewWindow()->windowTitle(), Qt8("Копирование файлов — ") + folder);
   if (saved == nullptr) {

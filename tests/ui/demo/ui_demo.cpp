@@ -1,5 +1,7 @@
 // Shows one of the windows with the texts the program gives it, for scripts/screenshots.sh:
 //   copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author|review|review-save
+// or prints where the controls that scripts/gui_e2e.sh clicks lie, from the windows' own layout:
+//   copier-ui-demo places --program-folder DIR
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,6 +19,8 @@
 #include "engine/window_ops.h"
 #include "job/job_list.h"
 #include "platform/cp1251.h"
+#include "platform/system.h"
+#include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/author_window.h"
@@ -131,6 +135,25 @@ int ShowPictures(QApplication& application) {
   return application.exec();
 }
 
+// "Name x y" for each named control: its centre in its window's client area, the review window's
+// prefixed with "Form2.". The main window needs a program folder for its settings.
+int PrintPlaces(QApplication&) {
+  TForm1 main;
+  main.show();  // the log panel's layout places it only then
+  QApplication::processEvents();
+  const auto print = [](const QWidget& window, const QString& prefix) {
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+      if (control->objectName().isEmpty() || control->window() != &window) continue;
+      const QPoint centre = control->mapTo(&window, control->rect().center());
+      std::printf("%s%s %d %d\n", qPrintable(prefix), qPrintable(control->objectName()), centre.x(),
+                  centre.y());
+    }
+  };
+  print(main, {});
+  print(*main.Form2, QStringLiteral("Form2."));
+  return 0;
+}
+
 int ShowAuthor(QApplication&) {
   const HeldKeys keys;
   ShowAuthorWindow(keys);
@@ -153,9 +176,14 @@ const struct {
     {"author", ShowAuthor},
     {"review", [](QApplication& application) { return ShowReview(application, false); }},
     {"review-save", [](QApplication& application) { return ShowReview(application, true); }},
+    {"places", PrintPlaces},
 };
 
 int main(int argc, char** argv) {
+  if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
+    std::fprintf(stderr, "copier-ui-demo: %.*s\n", static_cast<int>(error.size()), error.data());
+    return 64;
+  }
   QApplication application(argc, argv);
   const std::string_view name = argc > 1 ? argv[1] : "";
   for (const auto& window : kWindows) {
@@ -163,7 +191,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: copier-ui-demo "
-      "message|message-long|input|notice|readerror|browse|pictures|author|review|review-save\n",
+      "message|message-long|input|notice|readerror|browse|pictures|author|review|review-save|places\n",
       stderr);
   return 64;
 }
