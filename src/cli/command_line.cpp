@@ -180,169 +180,174 @@ auto OnOff(bool OperationOptions::*field) {
   };
 }
 
+// What is done, and to which folders.
+std::vector<OptionRow> OperationRows() {
+  return {
+      {{"--source"},
+       "ПАПКА",
+       "исходная папка",
+       [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().options.SourceFolder); }},
+      {{"--dest"},
+       "ПАПКА",
+       "конечная папка (для --delete не нужна)",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Path(v, p.Line().options.DestinationFolder);
+       }},
+      {{"--copy", "--move", "--delete"},
+       "",
+       "копировать (по умолчанию), переместить или удалить;\nтолько одно из трёх",
+       [](Parser& p, std::string_view name, const std::string&) {
+         p.Mode(name == "--copy"   ? OperationMode::Copy
+                : name == "--move" ? OperationMode::Move
+                                   : OperationMode::Delete);
+       }},
+      {{"--job"},
+       "ФАЙЛ",
+       "выполнить файл задания (результаты в него не пишутся);\nоперацию файл задания не хранит: её "
+       "нужно указать",
+       [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().job_file); }},
+      {{"--dry-run"},
+       "",
+       "только показать, что будет сделано: списки файлов\nс их отметками и итоги; ничего не "
+       "создаётся, не\nпишется и не удаляется, файл результатов тоже",
+       Switch([](CommandLine& l) { l.dry_run = true; })},
+  };
+}
+
+// How it is done; each default named is the one a run without the option takes.
+std::vector<OptionRow> ParameterRows() {
+  const OperationOptions d = DefaultOptions();
+  const auto shown = [](std::string_view held) { return ShownText(held); };
+  return {
+      {{"--chunk"},
+       "БАЙТ",
+       "байт на одно чтение и запись (" + shown(d.ChunkSize) + ")",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Whole(v, "--chunk", p.Line().options.ChunkSize);
+       }},
+      {{"--interval"},
+       "МС",
+       "длительность одного отрезка работы, миллисекунд (" + shown(d.UpdateInterval) + ")",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Whole(v, "--interval", p.Line().options.UpdateInterval);
+       }},
+      {{"--priority"},
+       "\"Ш1|Ш2\"",
+       "шаблоны файлов, обрабатываемых в первую очередь;\nесли такие файлы нашлись, без "
+       "--main-list\nобрабатываются только они",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Patterns(v, p.Line().options.PriorityPatterns);
+       }},
+      {{"--forbid"},
+       "\"Ш1|Ш2\"",
+       "шаблоны файлов, которые не обрабатываются",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Patterns(v, p.Line().options.ForbiddenPatterns);
+       }},
+      {{"--min", "--max"},
+       "МБАЙТ",
+       "диапазон размеров файлов (" + shown(d.MinSizeMB) + " и " + shown(d.MaxSizeMB) + ")",
+       [](Parser& p, std::string_view name, const std::string& v) {
+         OperationOptions& o = p.Line().options;
+         p.Size(v, name, name == "--min" ? o.MinSizeMB : o.MaxSizeMB);
+       }},
+      {{"--empty-folders", "--no-empty-folders"},
+       "",
+       "создавать и удалять пустые папки (" + YesNo(d.EmptyFolders) + ")",
+       OnOff(&OperationOptions::EmptyFolders)},
+      {{"--add-number", "--remove-number"},
+       "",
+       "добавить или удалить порядковый номер в имени",
+       [](Parser& p, std::string_view name, const std::string&) {
+         (name == "--add-number" ? p.Line().options.AddNumber : p.Line().options.RemoveNumber) = true;
+       }},
+      {{"--separator"},
+       "ТЕКСТ",
+       "разделитель номера (" + shown(d.NumberSeparator) + ")",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Line().options.NumberSeparator = HeldFromTyped(v);
+       }},
+      {{"--digits"},
+       "N",
+       "наименьшее число знаков номера (" + shown(d.NumberDigits) + ")",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Whole(v, "--digits", p.Line().options.NumberDigits);
+       }},
+      {{"--flatten"}, "", "все файлы прямо в конечную папку", Switch([](CommandLine& l) {
+         l.options.FlattenToDestination = true;
+       })},
+      {{"--replace"}, "", "заменять существующие файлы (каждый пишется заново)", Switch([](CommandLine& l) {
+         l.options.ReplaceExisting = true;
+       })},
+      {{"--skip-identical"},
+       "",
+       "файл, который в конечной папке уже есть с тем же\nразмером и временем изменения, считать "
+       "обработанным,\nничего не читая; остальные существующие файлы —\nошибка, а с --replace "
+       "заменяются. Повторный запуск\nзаконченного копирования ничего не читает",
+       Switch([](CommandLine& l) { l.options.SkipIdentical = true; })},
+      {{"--verify"},
+       "",
+       "прочитать каждую копию с диска и сравнить с исходным\nфайлом по контрольной сумме; "
+       "несовпадение — ошибка,\nисходный файл при перемещении остаётся",
+       Switch([](CommandLine& l) { l.options.VerifyCopies = true; })},
+      {{"--save-results", "--no-save-results"},
+       "",
+       "сохранять результаты (" + YesNo(d.SaveResults) + ")",
+       OnOff(&OperationOptions::SaveResults)},
+      {{"--results"},
+       "ФАЙЛ",
+       "куда сохранить результаты (иначе датированный файл в папке программы)",
+       [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().results_file); }},
+      // Taken out of the arguments before they are parsed (ApplyProgramFolderOption); listed for
+      // the usage text alone.
+      {{"--program-folder"}, "ПАПКА", "папка программы: результаты, журнал ошибок программы", nullptr},
+  };
+}
+
+// What the terminal answers where a window would ask.
+std::vector<OptionRow> AnswerRows() {
+  const CommandLine line;
+  return {
+      {{"--answer"},
+       "\"ФОРМУЛИРОВКА=ЗНАЧЕНИЕ\"",
+       "ответ на вопрос файла задания (иначе ответ по умолчанию)",
+       [](Parser& p, std::string_view, const std::string& v) { p.Answer(v); }},
+      {{"--rescan", "--no-rescan"},
+       "",
+       "обновить список файлов задания из исходных папок (" + YesNo(line.rescan) + ")",
+       [](Parser& p, std::string_view name, const std::string&) { p.Line().rescan = name == "--rescan"; }},
+      {{"--main-list", "--no-main-list"},
+       "",
+       "выполнять основной список (да, если нет файлов «в первую очередь»)",
+       [](Parser& p, std::string_view name, const std::string&) {
+         p.Line().main_list = name == "--main-list";
+       }},
+      {{"--bridge"},
+       "БАЙТ",
+       "заполнять нечитаемые места нулями по столько байт;\nбез него повреждённый файл не "
+       "обрабатывается",
+       [](Parser& p, std::string_view, const std::string& v) { p.Bridge(v); }},
+      {{"--delete-partial", "--keep-partial"},
+       "",
+       std::string("после отмены удалить или оставить недописанный файл (") +
+           (line.delete_partial ? "удалить" : "оставить") + ")",
+       [](Parser& p, std::string_view name, const std::string&) {
+         p.Line().delete_partial = name == "--delete-partial";
+       }},
+      {{"--quiet"}, "", "ничего не выводить, кроме ошибок и списка неудач", Switch([](CommandLine& l) {
+         l.quiet = true;
+       })},
+      {{"-h", "--help"}, "", "эта справка", Switch([](CommandLine& l) { l.help = true; })},
+      {{"-V", "--version"}, "", "версия программы", Switch([](CommandLine& l) { l.version = true; })},
+  };
+}
+
 const std::vector<OptionGroup>& OptionGroups() {
-  static const std::vector<OptionGroup> groups = [] {
-    const OperationOptions d = DefaultOptions();
-    const CommandLine line;
-    const auto shown = [](std::string_view held) { return ShownText(held); };
-    return std::vector<OptionGroup>{
-        {"Операция:",
-         {
-             {{"--source"},
-              "ПАПКА",
-              "исходная папка",
-              [](Parser& p, std::string_view, const std::string& v) {
-                p.Path(v, p.Line().options.SourceFolder);
-              }},
-             {{"--dest"},
-              "ПАПКА",
-              "конечная папка (для --delete не нужна)",
-              [](Parser& p, std::string_view, const std::string& v) {
-                p.Path(v, p.Line().options.DestinationFolder);
-              }},
-             {{"--copy", "--move", "--delete"},
-              "",
-              "копировать (по умолчанию), переместить или удалить;\nтолько одно из трёх",
-              [](Parser& p, std::string_view name, const std::string&) {
-                p.Mode(name == "--copy"   ? OperationMode::Copy
-                       : name == "--move" ? OperationMode::Move
-                                          : OperationMode::Delete);
-              }},
-             {{"--job"},
-              "ФАЙЛ",
-              "выполнить файл задания (результаты в него не пишутся);\nоперацию файл задания не хранит: её "
-              "нужно указать",
-              [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().job_file); }},
-             {{"--dry-run"},
-              "",
-              "только показать, что будет сделано: списки файлов\nс их отметками и итоги; ничего не "
-              "создаётся, не\nпишется и не удаляется, файл результатов тоже",
-              Switch([](CommandLine& l) { l.dry_run = true; })},
-         }},
-        {"Параметры:",
-         {
-             {{"--chunk"},
-              "БАЙТ",
-              "байт на одно чтение и запись (" + shown(d.ChunkSize) + ")",
-              [](Parser& p, std::string_view, const std::string& v) {
-                p.Whole(v, "--chunk", p.Line().options.ChunkSize);
-              }},
-             {{"--interval"},
-              "МС",
-              "длительность одного отрезка работы, миллисекунд (" + shown(d.UpdateInterval) + ")",
-              [](Parser& p, std::string_view, const std::string& v) {
-                p.Whole(v, "--interval", p.Line().options.UpdateInterval);
-              }},
-             {{"--priority"},
-              "\"Ш1|Ш2\"",
-              "шаблоны файлов, обрабатываемых в первую очередь;\nесли такие файлы нашлись, без "
-              "--main-list\nобрабатываются только они",
-              [](Parser& p, std::string_view, const std::string& v) {
-                p.Patterns(v, p.Line().options.PriorityPatterns);
-              }},
-             {{"--forbid"},
-              "\"Ш1|Ш2\"",
-              "шаблоны файлов, которые не обрабатываются",
-              [](Parser& p, std::string_view, const std::string& v) {
-                p.Patterns(v, p.Line().options.ForbiddenPatterns);
-              }},
-             {{"--min", "--max"},
-              "МБАЙТ",
-              "диапазон размеров файлов (" + shown(d.MinSizeMB) + " и " + shown(d.MaxSizeMB) + ")",
-              [](Parser& p, std::string_view name, const std::string& v) {
-                OperationOptions& o = p.Line().options;
-                p.Size(v, name, name == "--min" ? o.MinSizeMB : o.MaxSizeMB);
-              }},
-             {{"--empty-folders", "--no-empty-folders"},
-              "",
-              "создавать и удалять пустые папки (" + YesNo(d.EmptyFolders) + ")",
-              OnOff(&OperationOptions::EmptyFolders)},
-             {{"--add-number", "--remove-number"},
-              "",
-              "добавить или удалить порядковый номер в имени",
-              [](Parser& p, std::string_view name, const std::string&) {
-                (name == "--add-number" ? p.Line().options.AddNumber : p.Line().options.RemoveNumber) = true;
-              }},
-             {{"--separator"},
-              "ТЕКСТ",
-              "разделитель номера (" + shown(d.NumberSeparator) + ")",
-              [](Parser& p, std::string_view, const std::string& v) {
-                p.Line().options.NumberSeparator = HeldFromTyped(v);
-              }},
-             {{"--digits"},
-              "N",
-              "наименьшее число знаков номера (" + shown(d.NumberDigits) + ")",
-              [](Parser& p, std::string_view, const std::string& v) {
-                p.Whole(v, "--digits", p.Line().options.NumberDigits);
-              }},
-             {{"--flatten"}, "", "все файлы прямо в конечную папку", Switch([](CommandLine& l) {
-                l.options.FlattenToDestination = true;
-              })},
-             {{"--replace"},
-              "",
-              "заменять существующие файлы (каждый пишется заново)",
-              Switch([](CommandLine& l) { l.options.ReplaceExisting = true; })},
-             {{"--skip-identical"},
-              "",
-              "файл, который в конечной папке уже есть с тем же\nразмером и временем изменения, считать "
-              "обработанным,\nничего не читая; остальные существующие файлы —\nошибка, а с --replace "
-              "заменяются. Повторный запуск\nзаконченного копирования ничего не читает",
-              Switch([](CommandLine& l) { l.options.SkipIdentical = true; })},
-             {{"--verify"},
-              "",
-              "прочитать каждую копию с диска и сравнить с исходным\nфайлом по контрольной сумме; "
-              "несовпадение — ошибка,\nисходный файл при перемещении остаётся",
-              Switch([](CommandLine& l) { l.options.VerifyCopies = true; })},
-             {{"--save-results", "--no-save-results"},
-              "",
-              "сохранять результаты (" + YesNo(d.SaveResults) + ")",
-              OnOff(&OperationOptions::SaveResults)},
-             {{"--results"},
-              "ФАЙЛ",
-              "куда сохранить результаты (иначе датированный файл в папке программы)",
-              [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().results_file); }},
-             // Taken out of the arguments before they are parsed (ApplyProgramFolderOption); listed for
-             // the usage text alone.
-             {{"--program-folder"}, "ПАПКА", "папка программы: результаты, журнал ошибок программы", nullptr},
-         }},
-        {"Ответы вместо окон:",
-         {
-             {{"--answer"},
-              "\"ФОРМУЛИРОВКА=ЗНАЧЕНИЕ\"",
-              "ответ на вопрос файла задания (иначе ответ по умолчанию)",
-              [](Parser& p, std::string_view, const std::string& v) { p.Answer(v); }},
-             {{"--rescan", "--no-rescan"},
-              "",
-              "обновить список файлов задания из исходных папок (" + YesNo(line.rescan) + ")",
-              [](Parser& p, std::string_view name, const std::string&) {
-                p.Line().rescan = name == "--rescan";
-              }},
-             {{"--main-list", "--no-main-list"},
-              "",
-              "выполнять основной список (да, если нет файлов «в первую очередь»)",
-              [](Parser& p, std::string_view name, const std::string&) {
-                p.Line().main_list = name == "--main-list";
-              }},
-             {{"--bridge"},
-              "БАЙТ",
-              "заполнять нечитаемые места нулями по столько байт;\nбез него повреждённый файл не "
-              "обрабатывается",
-              [](Parser& p, std::string_view, const std::string& v) { p.Bridge(v); }},
-             {{"--delete-partial", "--keep-partial"},
-              "",
-              std::string("после отмены удалить или оставить недописанный файл (") +
-                  (line.delete_partial ? "удалить" : "оставить") + ")",
-              [](Parser& p, std::string_view name, const std::string&) {
-                p.Line().delete_partial = name == "--delete-partial";
-              }},
-             {{"--quiet"}, "", "ничего не выводить, кроме ошибок и списка неудач", Switch([](CommandLine& l) {
-                l.quiet = true;
-              })},
-             {{"-h", "--help"}, "", "эта справка", Switch([](CommandLine& l) { l.help = true; })},
-             {{"-V", "--version"}, "", "версия программы", Switch([](CommandLine& l) { l.version = true; })},
-         }},
-    };
-  }();
+  static const std::vector<OptionGroup> groups = {
+      {"Операция:", OperationRows()},
+      {"Параметры:", ParameterRows()},
+      {"Ответы вместо окон:", AnswerRows()},
+  };
   return groups;
 }
 
