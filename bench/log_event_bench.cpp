@@ -46,7 +46,7 @@ void LogEventPerFile(benchmark::State& bench) {
   test::ScriptedWindow window;
   state.JobList = job.lines;
   state.LineSizes.assign(job.lines.size(), 3145728);
-  state.Driver.Stage = 5;
+  state.Driver.Stage = OperationStage::Transfer;
   for (auto _ : bench) {
     bench.PauseTiming();
     ClearLog(state, window);

@@ -53,8 +53,8 @@ std::filesystem::path BuildTree() {
 // The engine's test window, with the program's own notice in place of the recorded one.
 class WindowWithNotice : public test::ScriptedWindow {
  public:
-  std::unique_ptr<Notice> OpenNotice(std::string_view text, const NoticeStyle& style) override {
-    return ui::OpenNotice(text, style);
+  std::unique_ptr<Notice> OpenScanNotice(std::string_view text) override {
+    return ui::OpenNotice(text, {{3, 29}, {0, 255, 0}, {0, 0, 255}, 8, 4});
   }
 };
 
@@ -83,8 +83,7 @@ ScanTimes TimeScan(const std::filesystem::path& tree, const char* update_interva
   const double wall_start = engine.Clock();
   const double processor_start = ProcessorSeconds();
   context.TickStart = wall_start;
-  context.ScanNotice =
-      window.OpenNotice("Сбор информации о файлах ..."_cpv, {{3, 29}, {0, 255, 0}, {0, 0, 255}, 8, 4});
+  context.ScanNotice = window.OpenScanNotice("Сбор информации о файлах ..."_cpv);
   ScanFolder(engine, window, context, engine.Driver.CurrentSourceFolder, "*");
   context.ScanNotice.reset();
   return {(engine.Clock() - wall_start) / 1000, ProcessorSeconds() - processor_start,

@@ -78,7 +78,7 @@ double TimeFind(const std::filesystem::path& tree) {
 // Scans the job list's one block the way stage 1 sets it up, and returns the time the scan took.
 double TimeScan(EngineState& engine, test::ScriptedWindow& window) {
   TickContext context;
-  context.ScanNotice = window.OpenNotice("", NoticeStyle{});
+  context.ScanNotice = window.OpenScanNotice("");
   engine.Driver.CurrentSourceFolder = GetAttribute(engine.JobList.front(), kSourceTag, kPathAttribute);
   context.BlockFirstLine = 2;
   context.BlockEnd = context.InsertAt = std::ssize(engine.JobList);

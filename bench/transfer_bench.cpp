@@ -88,7 +88,7 @@ Timing TimeTransfer(const Tree& tree, const fs::path& target, bool verify) {
   test::ScriptedWindow window;
   window.options.VerifyCopies = verify;
   state.Driver.RunState = RunStateValue::Process;
-  state.Driver.Stage = kStageTransfer;
+  state.Driver.Stage = OperationStage::Transfer;
   state.Driver.TransferBuffer.resize(65536);
   state.Driver.CurrentSourceFolder = Cp1251FromUtf8(tree.root.string());
   state.Driver.CurrentDestinationFolder = Cp1251FromUtf8(target.string());

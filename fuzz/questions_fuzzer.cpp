@@ -27,10 +27,10 @@ void AskAndCheck(QuestionList& questions, std::string_view line, std::string_vie
   const bool asked_before = std::find(names.begin(), names.end(), wording) != names.end();
   const std::size_t count_before = names.size();
   int asked = 0;
-  AskQuestion(questions, line, [&](std::string_view prompt, std::string_view initial) {
+  AskQuestion(questions, line, [&](std::string_view asked_wording, std::string_view initial) {
     ++asked;
-    Check(prompt == "Введите значение \""_cp + wording + "\":" && initial == default_answer,
-          "the prompt names the wording and offers the default");
+    Check(asked_wording == wording && initial == default_answer,
+          "the line's wording is asked, with its default");
     return TrimSpaces(typed);
   });
   Check(asked == (asked_before ? 0 : 1), "a wording is asked once");

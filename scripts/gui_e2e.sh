@@ -28,8 +28,9 @@ fail() {
 
 out=${1:-build/gui-e2e}
 mkdir -p "$out"
-build_for_screenshots copier copier_fault_injection
+build_for_screenshots copier copier-ui-demo copier_fault_injection
 copier=$PWD/$screenshots_build/copier
+demo=$PWD/$screenshots_build/tests/ui/copier-ui-demo
 fault_library=$PWD/$screenshots_build/tests/libcopier_fault_injection.so
 [[ -f $fault_library ]] || fail "no fault library at $fault_library"
 
@@ -85,11 +86,22 @@ no_maximise() {
 }
 no_maximise "$main" "the main window"
 
-# Clicks a point of the main window's client area, given in the window's design pixels.
+# Where each control lies, as the windows' own code lays them out: "Name x y" in its window's client
+# area, the review window's prefixed with "Form2.".
+mkdir -p "$work/places"
+places=$(QT_QPA_PLATFORM=offscreen "$demo" places --program-folder "$work/places" 2>/dev/null)
+# Sets x and y to the centre of the named control.
+place() {
+  x= y=
+  read -r x y < <(awk -v name="$1" '$1 == name {print $2, $3}' <<<"$places")
+  [[ -n $y ]] || fail "the windows have no control named $1"
+}
+# Clicks the middle of a control of the main window.
 left=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
 top=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
 click() {
-  xdotool mousemove --sync $((left + $1)) $((top + $2)) click 1
+  place "$1"
+  xdotool mousemove --sync $((left + x)) $((top + y)) click 1
   sleep 0.2
 }
 # The window alone, and the whole screen with the window manager's caption.
@@ -99,16 +111,16 @@ shoot() {
 }
 
 xdotool type --delay 20 "$source_tree"  # into Edit1, which has the focus at start
-click 260 74  # Edit2
+click Edit2
 xdotool type --delay 20 "$work/Архив"
-click 128 106  # Edit3, the chunk size
+click Edit3  # the chunk size
 xdotool key ctrl+a
 xdotool type --delay 20 1024
 # Edit4, the slice: 1 ms of work in each 10 ms tick, so the copy lasts seconds on a fast disk as well.
-click 288 106
+click Edit4
 xdotool key ctrl+a
 xdotool type --delay 20 1
-click 347 407  # Memo3, the files left out; Tab leaves it as it leaves every control
+click Memo3  # the files left out; Tab leaves it as it leaves every control
 xdotool type --delay 20 '*.tmp'
 xdotool key Tab
 sleep 0.5
@@ -122,7 +134,7 @@ other_window() {
 no_other_window() { ! other_window; }
 results_file() { compgen -G "$program/*.txt" >/dev/null; }
 
-click 421 108  # Button3, "Выполнить", with the mouse: the focus stays on it, and it is disabled
+click Button3  # "Выполнить", with the mouse: the focus stays on it, and it is disabled
 wait_for 30 other_window || fail "the review window did not open"
 review=$other
 grep -q $'\t' "$program/Программа.ini" && fail "Tab went into the pattern list stored in the settings"
@@ -131,7 +143,8 @@ xdotool windowactivate --sync "$review"
 sleep 0.5
 xwd -id "$review" -frame -silent | convert xwd:- "$out/review.png"
 no_maximise "$review" "the review window"
-xdotool mousemove --sync --window "$review" 490 236 click 1  # its Button11, "Отмена", with the mouse
+place Form2.Button11
+xdotool mousemove --sync --window "$review" "$x" "$y" click 1  # its "Отмена", with the mouse
 wait_for 10 no_other_window || fail "Отмена did not close the review window"
 sleep 0.5
 results_file && fail "a cancel in the review window wrote a results file"
@@ -159,7 +172,7 @@ grep -q read "$work/faults" || fail "the read fault did not fire"
 
 # The log as the window shows it, copied out of the log panel; and its last line.
 read_log() {
-  click 560 140  # Memo1
+  click Memo1
   xdotool key ctrl+a ctrl+c
   sleep 0.2
   log=$(xclip -o -selection clipboard 2>/dev/null || true)
@@ -177,7 +190,7 @@ until [[ $last_line == 'Операция завершена'* ]]; do
 done
 printf '%s\n' "$log" >"$out/log.txt"
 [[ $last_line == 'Операция завершена с ошибками!' ]] || fail "the operation ended with: $last_line (see $out/log.txt)"
-click 560 140  # the selection goes; the panel stays at the log's end
+click Memo1  # the selection goes; the panel stays at the log's end
 shoot after
 
 grep -A1 'Не обработаны файлы из-за их повреждений:' "$out/log.txt" | grep -q 'снимок.jpg' ||
@@ -188,7 +201,7 @@ done_lines=$(iconv -f WINDOWS-1251 -t UTF-8 "$program"/*.txt | grep -c 'инфо
 ((done_lines == files - 1)) || fail "$done_lines of $files files marked done in the results file"
 
 # The job-file dialog speaks Russian; Esc leaves it.
-click 421 228  # Button4, "Открыть..."
+click Button4  # "Открыть..."
 wait_for 10 other_window || fail "the open dialog did not open"
 xdotool windowactivate --sync "$other"
 sleep 1
@@ -224,7 +237,7 @@ hold shift Escape
 wait_for 5 bash -c "(( \$(xdotool search --onlyvisible --name 'Об авторе' | wc -l) == 0 ))" ||
   fail "Shift+Esc did not close the author window"
 
-click 421 260  # Button5, "Отмена": idle, so it closes the program
+click Button5  # "Отмена": idle, so it closes the program
 wait_for 5 bash -c "! kill -0 $copier_pid 2>/dev/null" || fail "Отмена did not close the program"
 copier_pid=
 echo "gui_e2e: copied $((files - 1)) of $files files through the window, one unreadable; pictures in $out"

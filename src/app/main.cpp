@@ -1,12 +1,13 @@
-// copier: the windowed program. Starts the common utilities, then the main window with the review and
-// read-error windows, and runs until the main window closes.
+// copier: the windowed program. Starts the main window with the review and read-error windows, and runs
+// until the main window closes or the program is asked to stop.
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
-#include "common/fault_log.h"
+#include "platform/stop_requests.h"
 #include "platform/system.h"
 #include "ui/Unit1.h"
 #include "ui/author_window.h"
@@ -17,6 +18,10 @@ namespace {
 
 constexpr int kBadUsage = 64;
 constexpr int kToolTipHidePause = 1000000;
+// Requests to stop are looked at this often, also while a modal window holds the tick timer.
+constexpr int kStopRequestPollMilliseconds = 50;
+// The third request to stop ends the program at once, whatever it is doing.
+constexpr int kRequestsThatEndAtOnce = 3;
 
 int BadUsage(std::string_view error) {
   std::fprintf(stderr, "copier: %.*s\nusage: copier [--program-folder DIR]\n", static_cast<int>(error.size()),
@@ -32,7 +37,6 @@ int main(int argc, char** argv) {
   if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
     return BadUsage(error);
   }
-  StartCommonUtilities();
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("copier"));
   application.setDesktopFileName(QStringLiteral("copier"));
@@ -46,5 +50,9 @@ int main(int argc, char** argv) {
   const ui::tFotoAutor watcher;
   ui::TForm1 form1;
   form1.show();
+  CatchStopRequests(kRequestsThatEndAtOnce);
+  QTimer stop_requests;
+  QObject::connect(&stop_requests, &QTimer::timeout, [&form1] { form1.SeeStopRequests(StopRequests()); });
+  stop_requests.start(kStopRequestPollMilliseconds);
   return application.exec();
 }

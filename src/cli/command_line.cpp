@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <vector>
 
 #include "engine/classification.h"
 #include "platform/file_system.h"
@@ -29,6 +29,30 @@ std::optional<std::string> Megabytes(std::string_view text) {
   return std::string(text.substr(0, mark)) + "," + std::string(text.substr(mark + 1));
 }
 
+// "да" or "нет", as the usage text names a default that is on or off.
+std::string YesNo(bool on) {
+  return on ? "да" : "нет";
+}
+
+class Parser;
+
+// One row of the command line: the names that share a line of the usage text, the placeholder of their
+// value (none for a switch), the help text (lines broken by "\n"), and what the option does.
+struct OptionRow {
+  std::vector<std::string_view> names;
+  std::string_view value;
+  std::string help;
+  std::function<void(Parser&, std::string_view name, const std::string& value)> apply;
+};
+
+// The usage text's groups of rows, in their order.
+struct OptionGroup {
+  std::string_view heading;
+  std::vector<OptionRow> rows;
+};
+
+const std::vector<OptionGroup>& OptionGroups();
+
 class Parser {
  public:
   ParsedCommandLine Parse(const std::vector<std::string>& arguments) {
@@ -39,22 +63,19 @@ class Parser {
         value = name.substr(equals + 1);
         name.resize(equals);
       }
-      if (const auto mode = Modes().find(name); mode != Modes().end()) {
+      const OptionRow* row = RowNamed(name);
+      if (row == nullptr) {
+        Fail("неизвестный параметр: " + name);
+      } else if (row->value.empty()) {
         if (value) Fail("у параметра " + name + " не бывает значения");
-        if (mode_) Fail("задайте одну операцию: --copy, --move или --delete");
-        mode_ = mode->second;
-      } else if (const auto flag = Flags().find(name); flag != Flags().end()) {
-        if (value) Fail("у параметра " + name + " не бывает значения");
-        flag->second(line_);
-      } else if (const auto option = Options().find(name); option != Options().end()) {
+        row->apply(*this, name, "");
+      } else {
         if (!value && i + 1 < arguments.size()) value = arguments[++i];
         if (!value) {
           Fail("параметру " + name + " нужно значение");
         } else {
-          option->second(*this, *value);
+          row->apply(*this, name, *value);
         }
-      } else {
-        Fail("неизвестный параметр: " + name);
       }
     }
     if (error_.empty()) CheckWhole();
@@ -65,75 +86,11 @@ class Parser {
     return {line_, ""};
   }
 
- private:
-  using Flag = std::function<void(CommandLine&)>;
-  using Option = std::function<void(Parser&, const std::string&)>;
+  CommandLine& Line() { return line_; }
 
-  static const std::map<std::string, OperationMode>& Modes() {
-    static const std::map<std::string, OperationMode> modes = {
-        {"--copy", OperationMode::Copy},
-        {"--move", OperationMode::Move},
-        {"--delete", OperationMode::Delete},
-    };
-    return modes;
-  }
-
-  static const std::map<std::string, Flag>& Flags() {
-    static const std::map<std::string, Flag> flags = {
-        {"--empty-folders", [](CommandLine& l) { l.options.EmptyFolders = true; }},
-        {"--no-empty-folders", [](CommandLine& l) { l.options.EmptyFolders = false; }},
-        {"--add-number", [](CommandLine& l) { l.options.AddNumber = true; }},
-        {"--remove-number", [](CommandLine& l) { l.options.RemoveNumber = true; }},
-        {"--flatten", [](CommandLine& l) { l.options.FlattenToDestination = true; }},
-        {"--replace", [](CommandLine& l) { l.options.ReplaceExisting = true; }},
-        {"--skip-identical", [](CommandLine& l) { l.options.SkipIdentical = true; }},
-        {"--verify", [](CommandLine& l) { l.options.VerifyCopies = true; }},
-        {"--dry-run", [](CommandLine& l) { l.dry_run = true; }},
-        {"--save-results", [](CommandLine& l) { l.options.SaveResults = true; }},
-        {"--no-save-results", [](CommandLine& l) { l.options.SaveResults = false; }},
-        {"--rescan", [](CommandLine& l) { l.rescan = true; }},
-        {"--no-rescan", [](CommandLine& l) { l.rescan = false; }},
-        {"--main-list", [](CommandLine& l) { l.main_list = true; }},
-        {"--no-main-list", [](CommandLine& l) { l.main_list = false; }},
-        {"--delete-partial", [](CommandLine& l) { l.delete_partial = true; }},
-        {"--keep-partial", [](CommandLine& l) { l.delete_partial = false; }},
-        {"--quiet", [](CommandLine& l) { l.quiet = true; }},
-        {"--help", [](CommandLine& l) { l.help = true; }},
-        {"-h", [](CommandLine& l) { l.help = true; }},
-        {"--version", [](CommandLine& l) { l.version = true; }},
-        {"-V", [](CommandLine& l) { l.version = true; }},
-    };
-    return flags;
-  }
-
-  static const std::map<std::string, Option>& Options() {
-    static const std::map<std::string, Option> options = {
-        {"--source", [](Parser& p, const std::string& v) { p.Path(v, p.line_.options.SourceFolder); }},
-        {"--dest", [](Parser& p, const std::string& v) { p.Path(v, p.line_.options.DestinationFolder); }},
-        {"--job", [](Parser& p, const std::string& v) { p.Path(v, p.line_.job_file); }},
-        {"--results", [](Parser& p, const std::string& v) { p.Path(v, p.line_.results_file); }},
-        {"--separator",
-         [](Parser& p, const std::string& v) { p.line_.options.NumberSeparator = HeldFromTyped(v); }},
-        {"--priority",
-         [](Parser& p, const std::string& v) { p.Patterns(v, p.line_.options.PriorityPatterns); }},
-        {"--forbid",
-         [](Parser& p, const std::string& v) { p.Patterns(v, p.line_.options.ForbiddenPatterns); }},
-        {"--chunk",
-         [](Parser& p, const std::string& v) { p.Whole(v, "--chunk", p.line_.options.ChunkSize); }},
-        {"--interval",
-         [](Parser& p, const std::string& v) { p.Whole(v, "--interval", p.line_.options.UpdateInterval); }},
-        {"--digits",
-         [](Parser& p, const std::string& v) { p.Whole(v, "--digits", p.line_.options.NumberDigits); }},
-        {"--min", [](Parser& p, const std::string& v) { p.Size(v, "--min", p.line_.options.MinSizeMB); }},
-        {"--max", [](Parser& p, const std::string& v) { p.Size(v, "--max", p.line_.options.MaxSizeMB); }},
-        {"--bridge", [](Parser& p, const std::string& v) { p.Bridge(v); }},
-        {"--answer", [](Parser& p, const std::string& v) { p.Answer(v); }},
-    };
-    return options;
-  }
-
-  void Fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
+  void Mode(OperationMode mode) {
+    if (mode_) Fail("задайте одну операцию: --copy, --move или --delete");
+    mode_ = mode;
   }
 
   // A path typed on a terminal means what it means to every other tool there: a relative one lies in the
@@ -176,6 +133,21 @@ class Parser {
                                HeldFromTyped(value.substr(equals + 1)));
   }
 
+ private:
+  static const OptionRow* RowNamed(std::string_view name) {
+    for (const OptionGroup& group : OptionGroups()) {
+      for (const OptionRow& row : group.rows) {
+        const bool named = std::find(row.names.begin(), row.names.end(), name) != row.names.end();
+        if (named && row.apply) return &row;
+      }
+    }
+    return nullptr;
+  }
+
+  void Fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+  }
+
   void CheckWhole() {
     if (line_.help || line_.version) return;
     const bool from_job = !line_.job_file.empty();
@@ -195,6 +167,217 @@ class Parser {
   std::string error_;
 };
 
+// A switch that sets a field of the command line.
+template <typename Set>
+auto Switch(Set set) {
+  return [set](Parser& parser, std::string_view, const std::string&) { set(parser.Line()); };
+}
+
+// A pair of switches, the first name turning the field on and the second off.
+auto OnOff(bool OperationOptions::*field) {
+  return [field](Parser& parser, std::string_view name, const std::string&) {
+    parser.Line().options.*field = !name.starts_with("--no-");
+  };
+}
+
+// What is done, and to which folders.
+std::vector<OptionRow> OperationRows() {
+  return {
+      {{"--source"},
+       "ПАПКА",
+       "исходная папка",
+       [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().options.SourceFolder); }},
+      {{"--dest"},
+       "ПАПКА",
+       "конечная папка (для --delete не нужна)",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Path(v, p.Line().options.DestinationFolder);
+       }},
+      {{"--copy", "--move", "--delete"},
+       "",
+       "копировать (по умолчанию), переместить или удалить;\nтолько одно из трёх",
+       [](Parser& p, std::string_view name, const std::string&) {
+         p.Mode(name == "--copy"   ? OperationMode::Copy
+                : name == "--move" ? OperationMode::Move
+                                   : OperationMode::Delete);
+       }},
+      {{"--job"},
+       "ФАЙЛ",
+       "выполнить файл задания (результаты в него не пишутся);\nоперацию файл задания не хранит: её "
+       "нужно указать",
+       [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().job_file); }},
+      {{"--dry-run"},
+       "",
+       "только показать, что будет сделано: списки файлов\nс их отметками и итоги; ничего не "
+       "создаётся, не\nпишется и не удаляется, файл результатов тоже",
+       Switch([](CommandLine& l) { l.dry_run = true; })},
+  };
+}
+
+// How it is done; each default named is the one a run without the option takes.
+std::vector<OptionRow> ParameterRows() {
+  const OperationOptions d = DefaultOptions();
+  const auto shown = [](std::string_view held) { return ShownText(held); };
+  return {
+      {{"--chunk"},
+       "БАЙТ",
+       "байт на одно чтение и запись (" + shown(d.ChunkSize) + ")",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Whole(v, "--chunk", p.Line().options.ChunkSize);
+       }},
+      {{"--interval"},
+       "МС",
+       "длительность одного отрезка работы, миллисекунд (" + shown(d.UpdateInterval) + ")",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Whole(v, "--interval", p.Line().options.UpdateInterval);
+       }},
+      {{"--priority"},
+       "\"Ш1|Ш2\"",
+       "шаблоны файлов, обрабатываемых в первую очередь;\nесли такие файлы нашлись, без "
+       "--main-list\nобрабатываются только они",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Patterns(v, p.Line().options.PriorityPatterns);
+       }},
+      {{"--forbid"},
+       "\"Ш1|Ш2\"",
+       "шаблоны файлов, которые не обрабатываются",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Patterns(v, p.Line().options.ForbiddenPatterns);
+       }},
+      {{"--min", "--max"},
+       "МБАЙТ",
+       "диапазон размеров файлов (" + shown(d.MinSizeMB) + " и " + shown(d.MaxSizeMB) + ")",
+       [](Parser& p, std::string_view name, const std::string& v) {
+         OperationOptions& o = p.Line().options;
+         p.Size(v, name, name == "--min" ? o.MinSizeMB : o.MaxSizeMB);
+       }},
+      {{"--empty-folders", "--no-empty-folders"},
+       "",
+       "создавать и удалять пустые папки (" + YesNo(d.EmptyFolders) + ")",
+       OnOff(&OperationOptions::EmptyFolders)},
+      {{"--add-number", "--remove-number"},
+       "",
+       "добавить или удалить порядковый номер в имени",
+       [](Parser& p, std::string_view name, const std::string&) {
+         (name == "--add-number" ? p.Line().options.AddNumber : p.Line().options.RemoveNumber) = true;
+       }},
+      {{"--separator"},
+       "ТЕКСТ",
+       "разделитель номера (" + shown(d.NumberSeparator) + ")",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Line().options.NumberSeparator = HeldFromTyped(v);
+       }},
+      {{"--digits"},
+       "N",
+       "наименьшее число знаков номера (" + shown(d.NumberDigits) + ")",
+       [](Parser& p, std::string_view, const std::string& v) {
+         p.Whole(v, "--digits", p.Line().options.NumberDigits);
+       }},
+      {{"--flatten"}, "", "все файлы прямо в конечную папку", Switch([](CommandLine& l) {
+         l.options.FlattenToDestination = true;
+       })},
+      {{"--replace"}, "", "заменять существующие файлы (каждый пишется заново)", Switch([](CommandLine& l) {
+         l.options.ReplaceExisting = true;
+       })},
+      {{"--skip-identical"},
+       "",
+       "файл, который в конечной папке уже есть с тем же\nразмером и временем изменения, считать "
+       "обработанным,\nничего не читая; остальные существующие файлы —\nошибка, а с --replace "
+       "заменяются. Повторный запуск\nзаконченного копирования ничего не читает",
+       Switch([](CommandLine& l) { l.options.SkipIdentical = true; })},
+      {{"--verify"},
+       "",
+       "прочитать каждую копию с диска и сравнить с исходным\nфайлом по контрольной сумме; "
+       "несовпадение — ошибка,\nисходный файл при перемещении остаётся",
+       Switch([](CommandLine& l) { l.options.VerifyCopies = true; })},
+      {{"--save-results", "--no-save-results"},
+       "",
+       "сохранять результаты (" + YesNo(d.SaveResults) + ")",
+       OnOff(&OperationOptions::SaveResults)},
+      {{"--results"},
+       "ФАЙЛ",
+       "куда сохранить результаты (иначе датированный файл в папке программы)",
+       [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().results_file); }},
+      // Taken out of the arguments before they are parsed (ApplyProgramFolderOption); listed for
+      // the usage text alone.
+      {{"--program-folder"}, "ПАПКА", "папка программы: результаты, журнал ошибок программы", nullptr},
+  };
+}
+
+// What the terminal answers where a window would ask.
+std::vector<OptionRow> AnswerRows() {
+  const CommandLine line;
+  return {
+      {{"--answer"},
+       "\"ФОРМУЛИРОВКА=ЗНАЧЕНИЕ\"",
+       "ответ на вопрос файла задания (иначе ответ по умолчанию)",
+       [](Parser& p, std::string_view, const std::string& v) { p.Answer(v); }},
+      {{"--rescan", "--no-rescan"},
+       "",
+       "обновить список файлов задания из исходных папок (" + YesNo(line.rescan) + ")",
+       [](Parser& p, std::string_view name, const std::string&) { p.Line().rescan = name == "--rescan"; }},
+      {{"--main-list", "--no-main-list"},
+       "",
+       "выполнять основной список (да, если нет файлов «в первую очередь»)",
+       [](Parser& p, std::string_view name, const std::string&) {
+         p.Line().main_list = name == "--main-list";
+       }},
+      {{"--bridge"},
+       "БАЙТ",
+       "заполнять нечитаемые места нулями по столько байт;\nбез него повреждённый файл не "
+       "обрабатывается",
+       [](Parser& p, std::string_view, const std::string& v) { p.Bridge(v); }},
+      {{"--delete-partial", "--keep-partial"},
+       "",
+       std::string("после отмены удалить или оставить недописанный файл (") +
+           (line.delete_partial ? "удалить" : "оставить") + ")",
+       [](Parser& p, std::string_view name, const std::string&) {
+         p.Line().delete_partial = name == "--delete-partial";
+       }},
+      {{"--quiet"}, "", "ничего не выводить, кроме ошибок и списка неудач", Switch([](CommandLine& l) {
+         l.quiet = true;
+       })},
+      {{"-h", "--help"}, "", "эта справка", Switch([](CommandLine& l) { l.help = true; })},
+      {{"-V", "--version"}, "", "версия программы", Switch([](CommandLine& l) { l.version = true; })},
+  };
+}
+
+const std::vector<OptionGroup>& OptionGroups() {
+  static const std::vector<OptionGroup> groups = {
+      {"Операция:", OperationRows()},
+      {"Параметры:", ParameterRows()},
+      {"Ответы вместо окон:", AnswerRows()},
+  };
+  return groups;
+}
+
+constexpr std::size_t kHelpColumn = 25;
+
+std::size_t Characters(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// "  --min МБАЙТ, --max МБАЙТ" and its help beside it, from the help column on; a label that reaches the
+// column puts the help on the lines below.
+std::string UsageRow(const OptionRow& row) {
+  std::string label = " ";
+  for (const std::string_view name : row.names) {
+    label += (label.size() > 1 ? ", " : " ") + std::string(name);
+    if (!row.value.empty()) label += " " + std::string(row.value);
+  }
+  const std::string indent(kHelpColumn, ' ');
+  std::string text = label;
+  if (Characters(label) < kHelpColumn) {
+    text += std::string(kHelpColumn - Characters(label), ' ');
+  } else {
+    text += "\n" + indent;
+  }
+  for (const char c : row.help)
+    text += c == '\n' ? "\n" + indent : std::string(1, c);
+  return text + "\n";
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -202,7 +385,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return R"(Использование:
+  std::string text = R"(Использование:
   copier-cli --source ПАПКА [--dest ПАПКА] [--copy|--move|--delete] [параметры]
   copier-cli --job ФАЙЛ --copy|--move|--delete [параметры]
 
@@ -210,60 +393,13 @@ std::string UsageText() {
 затем переносит по частям, файлы «в первую очередь» раньше остальных. Журнал операции
 выводится в стандартный вывод, ход работы на терминале — в стандартный поток ошибок.
 
-Операция:
-  --source ПАПКА         исходная папка
-  --dest ПАПКА           конечная папка (для --delete не нужна)
-  --copy, --move, --delete
-                         копировать (по умолчанию), переместить или удалить;
-                         только одно из трёх
-  --job ФАЙЛ             выполнить файл задания (результаты в него не пишутся);
-                         операцию файл задания не хранит: её нужно указать
-  --dry-run              только показать, что будет сделано: списки файлов
-                         с их отметками и итоги; ничего не создаётся, не
-                         пишется и не удаляется, файл результатов тоже
-Параметры:
-  --chunk БАЙТ           байт на одно чтение и запись (65536)
-  --interval МС          длительность одного отрезка работы, миллисекунд (50)
-  --priority "Ш1|Ш2"     шаблоны файлов, обрабатываемых в первую очередь;
-                         если такие файлы нашлись, без --main-list
-                         обрабатываются только они
-  --forbid "Ш1|Ш2"       шаблоны файлов, которые не обрабатываются
-  --min МБАЙТ, --max МБАЙТ
-                         диапазон размеров файлов (0 и 2000)
-  --empty-folders, --no-empty-folders
-                         создавать и удалять пустые папки (да)
-  --add-number, --remove-number
-                         добавить или удалить порядковый номер в имени
-  --separator ТЕКСТ      разделитель номера (_)
-  --digits N             наименьшее число знаков номера (3)
-  --flatten              все файлы прямо в конечную папку
-  --replace              заменять существующие файлы (каждый пишется заново)
-  --skip-identical       файл, который в конечной папке уже есть с тем же
-                         размером и временем изменения, считать обработанным,
-                         ничего не читая; остальные существующие файлы —
-                         ошибка, а с --replace заменяются. Повторный запуск
-                         законченного копирования ничего не читает
-  --verify               прочитать каждую копию с диска и сравнить с исходным
-                         файлом по контрольной сумме; несовпадение — ошибка,
-                         исходный файл при перемещении остаётся
-  --save-results, --no-save-results
-                         сохранять результаты (да)
-  --results ФАЙЛ         куда сохранить результаты (иначе датированный файл в папке программы)
-  --program-folder ПАПКА папка программы: результаты, журнал ошибок программы
-Ответы вместо окон:
-  --answer "ФОРМУЛИРОВКА=ЗНАЧЕНИЕ"
-                         ответ на вопрос файла задания (иначе ответ по умолчанию)
-  --rescan, --no-rescan  обновить список файлов задания из исходных папок (да)
-  --main-list, --no-main-list
-                         выполнять основной список (да, если нет файлов «в первую очередь»)
-  --bridge БАЙТ          заполнять нечитаемые места нулями по столько байт;
-                         без него повреждённый файл не обрабатывается
-  --delete-partial, --keep-partial
-                         после отмены удалить или оставить недописанный файл (удалить)
-  --quiet                ничего не выводить, кроме ошибок и списка неудач
-  -h, --help             эта справка
-  -V, --version          версия программы
-
+)";
+  for (const OptionGroup& group : OptionGroups()) {
+    text += std::string(group.heading) + "\n";
+    for (const OptionRow& row : group.rows)
+      text += UsageRow(row);
+  }
+  return text + R"(
 В конце операции с ошибками в стандартный поток ошибок выводится список
 неудач: путь относительно исходной папки, вид ошибки и её причина, затем
 файлы, в которых нечитаемые места заполнены нулями, с диапазонами байт,

@@ -1,9 +1,5 @@
 // copier-cli: one operation from the command line or a job file, on the same engine and the same tick as
 // the window, with the terminal answering where a window would ask.
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +16,9 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/name_escape.h"
+#include "platform/stop_requests.h"
 #include "platform/system.h"
+#include "platform/terminal.h"
 
 namespace copier::cli {
 
@@ -36,45 +34,9 @@ enum ExitStatus {
 
 constexpr double kTickMilliseconds = 10;
 
-// Ctrl-C, a termination request and the loss of the terminal (SIGHUP): the first cancels the operation,
-// the second closes the program. The handler only counts; the loop acts between ticks, as the window's
-// buttons do.
-std::atomic<int> interrupts{0};
-
-// Ends the program with the signal's own status. A part-written file never has its final name, so there is
-// nothing to remove first.
-void EndAtOnce(int signal_number) {
-  struct sigaction plain {};
-  plain.sa_handler = SIG_DFL;
-  sigaction(signal_number, &plain, nullptr);
-  raise(signal_number);  // delivered as the handler returns
-}
-
-void OnInterrupt(int signal_number) {
-  // A third request ends the program at once, even in the middle of a long tick.
-  if (interrupts.fetch_add(1) + 1 >= 3) EndAtOnce(signal_number);
-}
-
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-// What else would end the program on the spot by default.
-constexpr int kEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
-// A reader that went away (`| head`) and a file size limit make the writes fail instead, with EPIPE or
-// EFBIG: the log stops, or the file fails, and the operation ends as it should.
-constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
-
-void CatchSignals() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnInterrupt;
-  for (const int signal_number : kInterrupts)
-    sigaction(signal_number, &action, nullptr);
-  action.sa_handler = EndAtOnce;
-  for (const int signal_number : kEndingSignals)
-    sigaction(signal_number, &action, nullptr);
-  action.sa_handler = SIG_IGN;
-  for (const int signal_number : kIgnored)
-    sigaction(signal_number, &action, nullptr);
-}
+// Ctrl-C, a termination request and the loss of the terminal: the first cancels the operation, the second
+// closes the program, the third ends it at once, even in the middle of a long tick.
+constexpr int kRequestsThatEndAtOnce = 3;
 
 int BadUsage(const std::string& error) {
   std::fprintf(stderr, "copier-cli: %s\n\n%s", error.c_str(), UsageText().c_str());
@@ -90,7 +52,7 @@ std::string ProgramFolderText() {
 bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) {
   // Compared as files, not as texts: "./job.txt" and a link to it are the job file as well.
   if (!line.job_file.empty() && !line.results_file.empty() && IsSameFile(line.job_file, line.results_file)) {
-    window.ShowMessageText("", "Результаты нельзя записать поверх файла задания: "_cp + line.results_file);
+    window.ShowRefusal("Результаты нельзя записать поверх файла задания: "_cp + line.results_file);
     return false;
   }
   if (line.job_file.empty()) {
@@ -111,7 +73,7 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
   int handled = 0;
   double next_tick = MonotonicMilliseconds();
   while (true) {
-    const int seen = interrupts.load();
+    const int seen = StopRequests();
     if (seen > handled) {
       if (handled == 0) CancelOperation(state, window);
       if (seen >= 2) {
@@ -160,12 +122,10 @@ int Main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return kFinished;
   }
-  StartCommonUtilities();
   EngineState state;
   state.ProgramErrorLogPath = ProgramErrorLogPath();
-  TerminalWindow window(state, line, isatty(STDERR_FILENO) == 1);
-  CatchSignals();
-  window.WatchInterrupts(interrupts);
+  TerminalWindow window(state, line, StandardErrorIsTerminal());
+  CatchStopRequests(kRequestsThatEndAtOnce);
   if (!Start(state, window, line)) return kRefused;
   return Run(state, window);
 }

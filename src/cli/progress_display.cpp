@@ -1,8 +1,5 @@
 #include "cli/progress_display.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -13,6 +10,7 @@
 #include "engine/progress.h"
 #include "platform/name_escape.h"
 #include "platform/system.h"
+#include "platform/terminal.h"
 
 namespace copier::cli {
 
@@ -20,12 +18,6 @@ namespace {
 
 constexpr double kRedrawMilliseconds = 200;
 constexpr int kBarCells = 20;
-
-std::size_t TerminalColumns() {
-  winsize size{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
 
 // The first `columns` characters of a UTF-8 text.
 std::string FitColumns(const std::string& utf8, std::size_t columns) {
@@ -108,7 +100,7 @@ void ProgressDisplay::Show(const std::string& utf8_line, bool when_due) {
   const double now = MonotonicMilliseconds();
   if (when_due && now - last_drawn_ < kRedrawMilliseconds) return;
   last_drawn_ = now;
-  const std::string line = "\r\x1b[K" + FitColumns(utf8_line, TerminalColumns() - 1);
+  const std::string line = "\r\x1b[K" + FitColumns(utf8_line, StandardErrorColumns() - 1);
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   shown_ = true;
@@ -122,7 +114,7 @@ void ProgressDisplay::Clear() {
 }
 
 std::size_t ProgressDisplay::Width() {
-  return TerminalColumns() - 1;
+  return StandardErrorColumns() - 1;
 }
 
 std::string ProgressLine(const EngineState& state, OperationMode mode, std::size_t columns) {

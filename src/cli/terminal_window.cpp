@@ -6,6 +6,8 @@
 #include "cli/dry_run.h"
 #include "cli/failure_list.h"
 #include "common/strings.h"
+#include "engine/question_texts.h"
+#include "engine/read_error_policy.h"
 #include "engine/review.h"
 #include "platform/cp1251.h"
 #include "platform/name_escape.h"
@@ -51,7 +53,7 @@ TerminalWindow::TerminalWindow(EngineState& state, CommandLine line, bool termin
     : state_(state), line_(std::move(line)), progress_(terminal && !line_.quiet) {}
 
 void TerminalWindow::RefreshProgress() {
-  if (state_.Driver.Stage == kStageTransfer)
+  if (state_.Driver.Stage == OperationStage::Transfer)
     progress_.Show(ProgressLine(state_, line_.options.Mode, ProgressDisplay::Width()), true);
 }
 
@@ -86,10 +88,6 @@ void TerminalWindow::AppendToLogPanel(std::string_view text) {
     PrintLog(ShownText(line));
 }
 
-void TerminalWindow::SetStatusLine(StatusLine line, std::string_view text) {
-  status_lines_[static_cast<int>(line) - static_cast<int>(StatusLine::Label3)] = text;
-}
-
 void TerminalWindow::ShowReview() {
   const ReviewLists lists = BuildReviewLists(state_.JobList);
   execute_main_list_ = line_.main_list.value_or(lists.ExecuteMainList);
@@ -105,45 +103,48 @@ void TerminalWindow::ShowReview() {
 
 // With --bridge every read error is bridged by that many bytes and nothing is asked again; without it
 // the answer is "Отмена": the damaged file fails and nothing is filled with zeros unasked.
-ReadErrorPolicy TerminalWindow::ShowReadErrorWindow(std::string_view source_path) {
+ReadErrorPolicy TerminalWindow::AskReadError(std::string_view source_path) {
   if (!line_.bridge) {
     ErrorRemark("Ошибка чтения: " + ShownText(source_path) + " — файл не обрабатывается (см. --bridge)");
-    return {false, 1, 1, true};
+    return {false, 1, kLeastErrorsUntilPrompt, true};
   }
-  const std::int64_t skip = std::clamp<std::int64_t>(*line_.bridge, 1, state_.Driver.ChunkSize);
+  const std::int64_t skip = ClampSkipSize(*line_.bridge, state_.Driver.Values.ChunkSize);
   ErrorRemark("Ошибка чтения: " + ShownText(source_path) + " — нечитаемые места заполняются нулями по " +
               std::to_string(skip) + " байт");
-  return {true, skip, 16, false};
+  return {true, skip, kMostErrorsUntilPrompt, false};
 }
 
-int TerminalWindow::MessageDialog(std::string_view, std::string_view text, std::string_view button1,
-                                  std::string_view button2, std::string_view, int) {
-  int answer = 1;
-  if (text.starts_with("Удалить необработанный файл: "_cpv)) answer = DeletesPartialTarget() ? 1 : 2;
-  if (text.starts_with("Обновить (найти) все файлы"_cpv)) answer = line_.rescan ? 1 : 2;
-  Remark(ShownText(text) + " " + ShownText(answer == 1 ? button1 : button2));
-  return answer;
+// The question as the window puts it, and the answer the options give.
+bool TerminalWindow::AskDeleteUnfinishedTarget(std::string_view target_path) {
+  Remark(ShownText(DeleteUnfinishedTargetQuestion(target_path)) + " " +
+         ShownText(line_.delete_partial ? kYes : kNo));
+  return line_.delete_partial;
 }
 
-void TerminalWindow::ShowMessageText(std::string_view, std::string_view text) {
-  progress_.Clear();
-  PrintRemark(ShownText(text));
+bool TerminalWindow::AskRescanJobFolders() {
+  Remark(ShownText(kRescanJobFoldersQuestion) + " " + ShownText(line_.rescan ? kYes : kNo));
+  return line_.rescan;
 }
 
 // A job file's question takes its --answer, else its default ("" here).
-std::string TerminalWindow::AskValue(std::string_view, std::string_view prompt, std::string_view initial,
-                                     std::string_view, char) {
-  for (const auto& [wording, value] : line_.answers) {
-    if (prompt == "Введите значение \""_cp + wording + "\":") {
-      Remark(ShownText(prompt) + " " + ShownText(value));
+std::string TerminalWindow::AskQuestionValue(std::string_view wording, std::string_view initial) {
+  const std::string prompt = ShownText(QuestionValuePrompt(wording));
+  for (const auto& [answered, value] : line_.answers) {
+    if (answered == wording) {
+      Remark(prompt + " " + ShownText(value));
       return TrimSpaces(value);
     }
   }
-  Remark(ShownText(prompt) + " " + ShownText(initial));
+  Remark(prompt + " " + ShownText(initial));
   return "";
 }
 
-std::unique_ptr<Notice> TerminalWindow::OpenNotice(std::string_view text, const NoticeStyle&) {
+void TerminalWindow::ShowRefusal(std::string_view reason) {
+  progress_.Clear();
+  PrintRemark(ShownText(reason));
+}
+
+std::unique_ptr<Notice> TerminalWindow::OpenScanNotice(std::string_view text) {
   auto notice = std::make_unique<ScanNotice>(progress_);
   notice->SetText(text);
   return notice;

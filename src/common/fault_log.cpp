@@ -20,8 +20,4 @@ bool LogProgramFault(std::string_view log_path, std::string_view fault_text) {
   return SaveTextFile(lines, log_path);
 }
 
-void StartCommonUtilities() {
-  SeedRandomFromClock();
-}
-
 }  // namespace copier

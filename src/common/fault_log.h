@@ -15,7 +15,4 @@ std::string ProgramErrorLogPath();
 // written, for either reason or because the log could not be written.
 bool LogProgramFault(std::string_view log_path, std::string_view fault_text);
 
-// The start-up of the common utilities: the random generator that the file retries draw from is seeded.
-void StartCommonUtilities();
-
 }  // namespace copier

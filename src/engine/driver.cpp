@@ -1,5 +1,7 @@
 #include "engine/driver.h"
 
+#include <optional>
+
 #include "common/fault_log.h"
 #include "common/formatting.h"
 #include "common/saturating.h"
@@ -7,6 +9,7 @@
 #include "engine/classification.h"
 #include "engine/finish.h"
 #include "engine/operation_log.h"
+#include "engine/operation_options.h"
 #include "engine/progress.h"
 #include "engine/scanner.h"
 #include "engine/transfer.h"
@@ -17,12 +20,6 @@
 namespace copier {
 
 namespace {
-
-constexpr StatusLine kStatusLines[] = {
-    StatusLine::Label3,  StatusLine::Label4,  StatusLine::Label5,  StatusLine::Label6,
-    StatusLine::Label7,  StatusLine::Label8,  StatusLine::Label9,  StatusLine::Label10,
-    StatusLine::Label11, StatusLine::Label12, StatusLine::Label13, StatusLine::Label14,
-};
 
 bool IsRunning(const DriverState& driver) {
   return driver.RunState == RunStateValue::Process || driver.RunState == RunStateValue::Cancel;
@@ -43,33 +40,31 @@ bool PastLastLine(const EngineState& state) {
 
 void AskQuestionLine(EngineState& state, WindowOperations& ops, std::string_view line) {
   ops.StopTimer();
-  AskQuestion(state.Questions, line, [&ops](std::string_view prompt, std::string_view initial) {
-    return ops.AskValue("", prompt, initial, "", '\0');
+  AskQuestion(state.Questions, line, [&ops](std::string_view wording, std::string_view initial) {
+    return ops.AskQuestionValue(wording, initial);
   });
   ops.StartTimer();
 }
 
 // Stage 1, with the notice that shows its progress.
 void ScanStage(EngineState& state, WindowOperations& ops, TickContext& context) {
-  const ScreenPoint window = ops.WindowPosition();
-  const NoticeStyle style{{window.left + 3, window.top + 29}, {0, 255, 0}, {0, 0, 255}, 8, 4};
-  context.ScanNotice = ops.OpenNotice("Сбор информации о файлах ..."_cpv, style);
+  context.ScanNotice = ops.OpenScanNotice("Сбор информации о файлах ..."_cpv);
   ScanSourceBlocks(state, ops, context);
   context.ScanNotice.reset();
-  state.Driver.Stage = kStageClassify;
+  state.Driver.Stage = OperationStage::Classify;
 }
 
 void ClassifyStage(EngineState& state) {
   ClassifyFiles(state);
-  state.Driver.Stage = kStageReview;
+  state.Driver.Stage = OperationStage::Review;
 }
 
 void ReviewStage(EngineState& state, WindowOperations& ops) {
   ops.StopTimer();
   ops.ShowReview();
   ops.StartTimer();
-  state.Driver.TransferBuffer.assign(static_cast<std::size_t>(state.Driver.ChunkSize), '\0');
-  if (state.Driver.Stage != kStageFinish) state.Driver.Stage = kStageTotals;
+  state.Driver.TransferBuffer.assign(static_cast<std::size_t>(state.Driver.Values.ChunkSize), '\0');
+  if (state.Driver.Stage != OperationStage::Finish) state.Driver.Stage = OperationStage::Totals;
 }
 
 void ResetForTransfer(EngineState& state, WindowOperations& ops) {
@@ -94,7 +89,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   counters.IntervalBytes = 0;
   counters.FilesDone = 0;
   counters.IntervalFiles = 0;
-  state.ReadErrors = ops.ResetReadErrorWindow();
+  state.ReadErrors = ops.InitialReadErrorPolicy();
 }
 
 void TotalsStage(EngineState& state, WindowOperations& ops, TickContext& context) {
@@ -113,7 +108,7 @@ void TotalsStage(EngineState& state, WindowOperations& ops, TickContext& context
     }
     if (IsQuestionLine(state.JobList[i])) AskQuestionLine(state, ops, state.JobList[i]);
   }
-  state.Driver.Stage = kStageTransfer;
+  state.Driver.Stage = OperationStage::Transfer;
   context.TickStart = state.Clock();
   ResetForTransfer(state, ops);
 }
@@ -153,67 +148,105 @@ void EndPass(EngineState& state, WindowOperations& ops) {
     driver.CurrentPass.clear();
     driver.CurrentLineIndex = 0;
   } else {
-    driver.Stage = kStageFinish;
+    driver.Stage = OperationStage::Finish;
   }
 }
 
-// Stage 5: one time slice. A tick goes from line to line as long as the lines need no more of it;
-// a transfer that uses up the slice ends the tick.
-void TransferStage(EngineState& state, WindowOperations& ops, TickContext& context) {
+// How a time slice of the transfer ended.
+enum class SliceEnd {
+  SliceUsedUp,  // the rest waits for the next tick
+  PassEnded,    // past the last line of the pass
+  Cancelled,    // past the last line after a cancel
+  Stopped,      // a cancel stopped the operation in the middle of a file
+};
+
+// After a line: how the slice ends, or nothing when it goes on with the next line.
+std::optional<SliceEnd> AfterLine(EngineState& state, WindowOperations& ops, const TickContext& context,
+                                  TransferResult result) {
   DriverState& driver = state.Driver;
-  context.TickStart = state.Clock();
-  TransferResult result = TransferResult::LineDone;
-  bool examine = true;
-  if (state.Transfer.SourceHandle.IsOpen() && state.Transfer.TargetHandle.IsOpen()) {
-    result = TransferStep(state, ops, context, TransferMode::Continue);
-    examine = false;
-  } else if (PastLastLine(state)) {
-    examine = false;
+  if (result == TransferResult::SliceUsedUp) return SliceEnd::SliceUsedUp;
+  driver.CurrentLineIndex += 1;
+  if (driver.RunState == RunStateValue::Stop) return SliceEnd::Stopped;
+  if (result == TransferResult::LineDoneSliceUsedUp) return SliceEnd::SliceUsedUp;
+  if (driver.RunState == RunStateValue::Cancel) {
+    // Lines left after a cancel are walked within the slice, not one a tick: a long rest of the list
+    // would otherwise take minutes to cancel.
+    if (PastLastLine(state)) return SliceEnd::Cancelled;
+    if (SliceUsedUp(state, context, UpdateInterval(ops.Options()))) return SliceEnd::SliceUsedUp;
+    return std::nullopt;
   }
-  while (true) {
-    if (examine) {
-      result = TransferResult::LineDone;
-      if (ExamineLine(state) && !Cancelling(state, ops))
-        result = TransferStep(state, ops, context, TransferMode::Start);
-    }
-    examine = true;
-    if (result == TransferResult::SliceUsedUp) break;
-    driver.CurrentLineIndex += 1;
-    if (result == TransferResult::LineDoneSliceUsedUp || driver.RunState == RunStateValue::Stop) break;
-    if (driver.RunState == RunStateValue::Cancel) {
-      // Lines left after a cancel are walked within the slice, not one a tick: a long rest of the list
-      // would otherwise take minutes to cancel.
-      if (PastLastLine(state)) {
-        driver.Stage = kStageFinish;
-        break;
-      }
-      if (SliceUsedUp(state, context, ParseInteger(ops.Options().UpdateInterval))) break;
-      continue;
-    }
-    if (!PastLastLine(state)) continue;
-    EndPass(state, ops);
-    break;
+  if (PastLastLine(state)) return SliceEnd::PassEnded;
+  return std::nullopt;
+}
+
+// Goes on with the open file, then from line to line as long as the lines need no more of the slice.
+SliceEnd TransferSlice(EngineState& state, WindowOperations& ops, const TickContext& context) {
+  std::optional<SliceEnd> end;
+  if (state.Transfer.SourceHandle.IsOpen() && state.Transfer.TargetHandle.IsOpen()) {
+    end = AfterLine(state, ops, context, TransferStep(state, ops, context, TransferMode::Continue));
+  } else if (PastLastLine(state)) {
+    end = AfterLine(state, ops, context, TransferResult::LineDone);
+  }
+  while (!end) {
+    const bool transfers = ExamineLine(state) && !Cancelling(state, ops);
+    end = AfterLine(
+        state, ops, context,
+        transfers ? TransferStep(state, ops, context, TransferMode::Start) : TransferResult::LineDone);
+  }
+  return *end;
+}
+
+// One time slice of the transfer; whether the operation goes on to its finish in this tick.
+bool TransferStage(EngineState& state, WindowOperations& ops, TickContext& context) {
+  context.TickStart = state.Clock();
+  switch (TransferSlice(state, ops, context)) {
+    case SliceEnd::SliceUsedUp:
+    case SliceEnd::Stopped:
+      break;
+    case SliceEnd::PassEnded:
+      EndPass(state, ops);
+      break;
+    case SliceEnd::Cancelled:
+      state.Driver.Stage = OperationStage::Finish;
+      break;
   }
   ShowProgress(state, ops);
-  if (driver.Stage > kStageTransfer) driver.Stage = kStageFinish;
+  return state.Driver.Stage == OperationStage::Finish;
 }
 
-void RunStages(EngineState& state, WindowOperations& ops, TickContext& context) {
-  DriverState& driver = state.Driver;
-  if (driver.Stage == kStageScan) ScanStage(state, ops, context);
-  if (driver.Stage == kStageClassify) ClassifyStage(state);
-  if (driver.Stage == kStageReview) ReviewStage(state, ops);
-  if (driver.Stage == kStageTotals) TotalsStage(state, ops, context);
-  if (driver.Stage == kStageTransfer) TransferStage(state, ops, context);
-  if (driver.Stage == kStageFinish) FinishOperation(state, ops, context);
+// Runs the current stage; whether the next one runs in the same tick. Each stage that hands over moves
+// the stage forward, so a tick ends at the finish at the latest.
+bool RunStage(EngineState& state, WindowOperations& ops, TickContext& context) {
+  switch (state.Driver.Stage) {
+    case OperationStage::Scan:
+      ScanStage(state, ops, context);
+      return true;
+    case OperationStage::Classify:
+      ClassifyStage(state);
+      return true;
+    case OperationStage::Review:
+      ReviewStage(state, ops);
+      return true;
+    case OperationStage::Totals:
+      TotalsStage(state, ops, context);
+      return true;
+    case OperationStage::Transfer:
+      return TransferStage(state, ops, context);
+    case OperationStage::Finish:
+      FinishOperation(state, ops, context);
+      return false;
+    case OperationStage::None:
+      return false;
+  }
+  return false;
 }
 
 void TickSteps(EngineState& state, WindowOperations& ops, TickContext& context) {
-  if (state.Driver.RunState == RunStateValue::Empty) {
-    for (const StatusLine line : kStatusLines)
-      ops.SetStatusLine(line, "");
+  if (state.Driver.RunState == RunStateValue::Empty) ops.ClearProgress();
+  if (IsRunning(state.Driver)) {
+    while (RunStage(state, ops, context)) {
+    }
   }
-  if (IsRunning(state.Driver)) RunStages(state, ops, context);
   if (state.Driver.CloseRequested) CancelOperation(state, ops);
 }
 
@@ -226,8 +259,8 @@ void Tick(EngineState& state, WindowOperations& ops) {
   try {
     TickSteps(state, ops, context);
   } catch (...) {
-    state.FaultText =
-        "procedure TForm1.Timer1Timer: Ошибка на этапе "_cp + std::to_string(state.Driver.Stage);
+    state.FaultText = "procedure TForm1.Timer1Timer: Ошибка на этапе "_cp +
+                      std::to_string(static_cast<int>(state.Driver.Stage));
     LogProgramFault(state.ProgramErrorLogPath, state.FaultText);
   }
 }

@@ -1,5 +1,5 @@
 // The operation driver: a stage machine advanced by the window's 10-millisecond timer (the stages are
-// listed beside kStageScan in engine_state.h), with the cancel button and the close request.
+// listed beside OperationStage in engine_state.h), with the cancel button and the close request.
 #pragma once
 
 #include "engine/engine_state.h"

@@ -46,26 +46,32 @@ struct OperationCounters {
   std::int32_t IntervalFiles = 0;
   DateTime StartTime = 0;      // when the transfer began
   DateTime IntervalStart = 0;  // the last current-speed sample
+  // Bytes or files a second at the last sample; nothing before the first.
+  std::optional<std::int64_t> CurrentRate;
 };
 
-// The stages of an operation. A tick runs the current stage and every later one until a stage has to wait
-// for the next tick:
-//   1 scan       every source block into the job list (ScanFolder)      -> 2 in the same tick
-//   2 classify   forbidden, then priority files (ClassifyFiles)          -> 3 in the same tick
-//   3 review     the review window, modal (ShowReview)                   -> 4, or 10 after its cancel
-//   4 totals     skipped totals, questions, counter resets               -> 5 in the same tick
-//   5 transfer   priority pass, then main pass, a slice a tick (TransferStep) -> 10
-//  10 finish     empty folders, closing line, results (FinishOperation)  stays until the next start
-inline constexpr int kStageScan = 1;
-inline constexpr int kStageClassify = 2;
-inline constexpr int kStageReview = 3;
-inline constexpr int kStageTotals = 4;
-inline constexpr int kStageTransfer = 5;
-inline constexpr int kStageFinish = 10;
+// The stages of an operation, numbered as the program's fault log names them ("Ошибка на этапе 5"). A
+// tick runs the current stage and every later one until a stage has to wait for the next tick:
+//   Scan      every source block into the job list (ScanFolder)              -> Classify in the same tick
+//   Classify  forbidden, then priority files (ClassifyFiles)                  -> Review in the same tick
+//   Review    the review window, modal (ShowReview)                           -> Totals, or Finish after
+//                                                                                its cancel
+//   Totals    skipped totals, questions, counter resets                       -> Transfer in the same tick
+//   Transfer  priority pass, then main pass, a slice a tick (TransferSlice)   -> Finish
+//   Finish    empty folders, closing line, results (FinishOperation)          stays until the next start
+enum class OperationStage {
+  None = 0,  // no operation has started since the program did
+  Scan = 1,
+  Classify = 2,
+  Review = 3,
+  Totals = 4,
+  Transfer = 5,
+  Finish = 10,
+};
 
 struct DriverState {
   RunStateValue RunState = RunStateValue::Empty;
-  int Stage = 0;
+  OperationStage Stage = OperationStage::None;
   // In stage 2 the marking pass; in stage 5 "файл в первую очередь" for the priority pass, "" for the main.
   std::string CurrentPass;
   LineIndex CurrentLineIndex = 0;
@@ -82,10 +88,8 @@ struct DriverState {
   bool StoppedByCancel = false;
   // The results file of the last finish could not be written.
   bool ResultsNotSaved = false;
-  // The run's values, read from the options when the operation starts.
-  std::int64_t ChunkSize = 65536;
-  double MinSizeMB = 0;
-  double MaxSizeMB = 2000;
+  // The run's numbers, read from the options when the operation starts.
+  OptionValues Values = ParseOptionValues(DefaultOptions());
 };
 
 // Bytes [Start, End) of a file.

@@ -96,13 +96,7 @@ void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mo
 // An operation the user cancelled says so, also when the transfer stopped it: "completed successfully"
 // after a cancel would claim files were handled that never were. Failures before the cancel are shown all
 // the same, so that the user can list them.
-void AppendClosingLine(EngineState& state, WindowOperations& ops) {
-  const bool failures = ops.ErrorSelectorItemCount() >= 1;
-  if (failures) {
-    ops.SetErrorSelectorVisible(true);
-    ops.ClearErrorSelectorText();
-    ops.SetLogTitle("Ошибки работы с файлами и папками:"_cpv);
-  }
+void AppendClosingLine(EngineState& state, WindowOperations& ops, bool failures) {
   if (state.Driver.StoppedByCancel) {
     AppendToLog(state, ops, "\r\nОперация отменена пользователем!"_cpv);
   } else if (failures) {
@@ -153,15 +147,11 @@ void FinishOperation(EngineState& state, WindowOperations& ops, const TickContex
   GiveCreatedFoldersTheirSources(state);
   std::vector<char>().swap(driver.TransferBuffer);
   if (driver.RunState == RunStateValue::Cancel) driver.StoppedByCancel = true;
-  ops.ClearErrorSelector();
-  for (const std::string_view category : CategoriesWithErrors(state.ErrorList))
-    ops.AddErrorSelectorItem(category);
-  AppendClosingLine(state, ops);
-  ops.EraseProgressBar();
+  const std::vector<std::string_view> categories = CategoriesWithErrors(state.ErrorList);
+  ops.ShowOperationEnded(categories);
+  AppendClosingLine(state, ops, !categories.empty());
   driver.RunState = RunStateValue::Stop;
   ShowProgress(state, ops);
-  ops.SetOptionsEnabled(true);
-  ops.ApplyNumberingRule();
   driver.ResultsNotSaved = false;
   // A cancel in the review empties the job: there is nothing to report, and a job file just saved under
   // the results name would be emptied.

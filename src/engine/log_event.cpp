@@ -95,7 +95,8 @@ EventTexts ComposeTexts(const EngineState& state, LogCategory category, std::str
     return {text, text};
   }
   if (!IsFolderCategory(category)) return {FileNamePart(source), source};
-  if (state.Driver.Stage == kStageFinish) return {std::string(finish_folder), std::string(finish_folder)};
+  if (state.Driver.Stage == OperationStage::Finish)
+    return {std::string(finish_folder), std::string(finish_folder)};
   // The log shows the folder relative to the source folder, the error list the full target folder.
   const bool target_side = category <= LogCategory::FoldersNotCreated;
   EventTexts texts{FolderAboveCurrentLine(state),

@@ -24,6 +24,14 @@ bool IsNamePart(std::string_view text) {
 
 }  // namespace
 
+OptionValues ParseOptionValues(const OperationOptions& options) {
+  return {ParseInteger(options.ChunkSize), ParseDecimal(options.MinSizeMB), ParseDecimal(options.MaxSizeMB)};
+}
+
+std::int64_t UpdateInterval(const OperationOptions& options) {
+  return ParseInteger(options.UpdateInterval);
+}
+
 std::string DriveRoot(std::string_view path) {
   if (IsDrivePath(path)) return std::string(path.substr(0, 3));
   return "/";

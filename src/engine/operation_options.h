@@ -1,8 +1,9 @@
 // The options of an operation as the main window shows them at this moment. The engine asks for them at
 // the moment of use, never keeping a copy: the update interval and the pattern lists may change while an
-// operation runs.
+// operation runs. The initial value of each field is its default, which a first start shows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ struct OperationOptions {
   std::string SourceFolder;           // as typed
   std::string DestinationFolder;      // as typed; may stay empty in Delete mode
   std::string ChunkSize = "65536";    // bytes per read and write; parsed when an operation starts
-  std::string UpdateInterval = "50";  // milliseconds of work per tick; parsed at every use
+  std::string UpdateInterval = "50";  // milliseconds of work per tick; parsed at every use (UpdateInterval)
   std::string PriorityPatterns;       // one wildcard pattern per line (CR LF between lines)
   std::string ForbiddenPatterns;      // the same
   std::string MinSizeMB = "0";  // the size range in megabytes, both bounds included; parsed at the start
@@ -37,6 +38,24 @@ struct OperationOptions {
 }  // namespace copier
 
 namespace copier {
+
+// The options of a first start, which every front end shows or takes where the user names nothing.
+inline OperationOptions DefaultOptions() {
+  return OperationOptions{};
+}
+
+// The numbers among the options, parsed once when an operation starts, after OptionsProblem (or, for a
+// job file, ChunkSizeProblem) has accepted them.
+struct OptionValues {
+  std::int64_t ChunkSize = 0;
+  double MinSizeMB = 0;
+  double MaxSizeMB = 0;
+};
+OptionValues ParseOptionValues(const OperationOptions& options);
+
+// Milliseconds of work per tick. Read anew at every use: the window leaves its field open while an
+// operation runs, and a change counts from the next slice on.
+std::int64_t UpdateInterval(const OperationOptions& options);
 
 // The root a destination lies on: "D:\" for a Windows path; on this system every other path lies below
 // "/".

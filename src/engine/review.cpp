@@ -141,8 +141,24 @@ void ExecuteReview(EngineState& state, const ReviewLists& lists) {
   }
 }
 
+std::optional<std::string> SaveReviewedJob(EngineState& state, const ReviewLists& lists,
+                                           std::string_view path) {
+  ApplyReview(state.JobList, lists);
+  state.Driver.ResultsFilePath = path;
+  switch (SaveJobFile(state.JobList, path)) {
+    case JobFileSaveResult::Saved:
+      return std::nullopt;
+    case JobFileSaveResult::CannotReadExisting:
+      return "Невозможно прочитать файл: "_cp + std::string(path) +
+             "\r\nФайл оставлен без изменений, задание в него не сохранено."_cp;
+    case JobFileSaveResult::CannotWrite:
+      return "Невозможно записать файл: "_cp + std::string(path) + "\r\nЗадание не сохранено."_cp;
+  }
+  return std::nullopt;
+}
+
 void CancelReview(EngineState& state) {
-  state.Driver.Stage = kStageFinish;
+  state.Driver.Stage = OperationStage::Finish;
   state.JobList.clear();
   state.ErrorList.clear();
   state.Failures.clear();

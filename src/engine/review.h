@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +55,10 @@ void ApplyReview(LineList& job_list, const ReviewLists& lists);
 void ExecuteReview(EngineState& state, const ReviewLists& lists);
 // The user cancels: the job is dropped and the operation goes straight to its finish.
 void CancelReview(EngineState& state);
+
+// The user saves the job as the lists show it into a job file at the path, which the results of the run
+// then go to as well. What the user is to be told when the file was not written; nothing when it was.
+std::optional<std::string> SaveReviewedJob(EngineState& state, const ReviewLists& lists,
+                                           std::string_view path);
 
 }  // namespace copier

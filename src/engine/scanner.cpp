@@ -124,7 +124,7 @@ class BlockScan {
   void AddFiles(const std::vector<FolderEntry>& entries, const std::string& folder) {
     // Read once per folder, not per file: the options come as a whole copy. A change of the interval
     // during the scan still counts from the next folder on.
-    const std::int64_t interval = ParseInteger(ops_.Options().UpdateInterval);
+    const std::int64_t interval = UpdateInterval(ops_.Options());
     for (const FolderEntry& entry : entries) {
       // A file that another run is still writing, or that a killed run left, is nobody's copy.
       if (entry.name.starts_with(kUnfinishedNamePrefix)) continue;
@@ -170,9 +170,9 @@ class BlockScan {
 
   std::string SizeInfo(std::int64_t size) const {
     const double megabytes = BytesToMegabytes(size);
-    const DriverState& driver = state_.Driver;
-    if (driver.MinSizeMB <= megabytes && megabytes <= driver.MaxSizeMB) return {};
-    return OutOfRangeInfo(driver.MinSizeMB, driver.MaxSizeMB);
+    const OptionValues& values = state_.Driver.Values;
+    if (values.MinSizeMB <= megabytes && megabytes <= values.MaxSizeMB) return {};
+    return OutOfRangeInfo(values.MinSizeMB, values.MaxSizeMB);
   }
 
   void RefreshNoticeWhenDue(std::int64_t interval, const std::string& folder) {

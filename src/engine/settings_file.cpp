@@ -12,16 +12,17 @@ namespace copier {
 
 namespace {
 
+// A field's default is the option's, for the folders none: a first start names no folder.
 struct FieldEntry {
   std::string_view key;
-  std::string_view default_value;
   SettingsField field;
+  std::string OperationOptions::*option = nullptr;
 };
 
 struct BoxEntry {
   std::string_view key;
-  std::string_view default_value;
   SettingsBox box;
+  bool OperationOptions::*option;
 };
 
 constexpr std::string_view kSourceKey = "Исходная папка="_cpv;
@@ -32,36 +33,48 @@ constexpr std::string_view kSeparatorKey = "Edit7.Text=";
 constexpr std::string_view kDigitsKey = "Edit8.Text=";
 
 constexpr std::array<BoxEntry, 6> kBoxes = {{
-    {"CheckBox1.Checked=", "1", SettingsBox::CheckBox1},
-    {"CheckBox2.Checked=", "0", SettingsBox::CheckBox2},
-    {"CheckBox3.Checked=", "0", SettingsBox::CheckBox3},
-    {"CheckBox4.Checked=", "0", SettingsBox::CheckBox4},
-    {"CheckBox5.Checked=", "1", SettingsBox::CheckBox5},
-    {"CheckBox6.Checked=", "0", SettingsBox::CheckBox6},
+    {"CheckBox1.Checked=", SettingsBox::CheckBox1, &OperationOptions::EmptyFolders},
+    {"CheckBox2.Checked=", SettingsBox::CheckBox2, &OperationOptions::AddNumber},
+    {"CheckBox3.Checked=", SettingsBox::CheckBox3, &OperationOptions::RemoveNumber},
+    {"CheckBox4.Checked=", SettingsBox::CheckBox4, &OperationOptions::FlattenToDestination},
+    {"CheckBox5.Checked=", SettingsBox::CheckBox5, &OperationOptions::SaveResults},
+    {"CheckBox6.Checked=", SettingsBox::CheckBox6, &OperationOptions::ReplaceExisting},
 }};
 
-// Lines 4 to 9 and 16, 17 of the file, with the defaults of a first start.
+// Lines 4 to 9 and 16, 17 of the file.
 constexpr std::array<FieldEntry, 8> kFields = {{
-    {kSourceKey, "", SettingsField::Edit1},
-    {kDestinationKey, "", SettingsField::Edit2},
-    {kPriorityPatternsKey, "", SettingsField::Memo2},
-    {kForbiddenPatternsKey, "", SettingsField::Memo3},
-    {kMinSizeKey, "0", SettingsField::Edit5},
-    {kMaxSizeKey, "2000", SettingsField::Edit6},
-    {kSeparatorKey, "_", SettingsField::Edit7},
-    {kDigitsKey, "3", SettingsField::Edit8},
+    {kSourceKey, SettingsField::Edit1},
+    {kDestinationKey, SettingsField::Edit2},
+    {kPriorityPatternsKey, SettingsField::Memo2},
+    {kForbiddenPatternsKey, SettingsField::Memo3},
+    {kMinSizeKey, SettingsField::Edit5, &OperationOptions::MinSizeMB},
+    {kMaxSizeKey, SettingsField::Edit6, &OperationOptions::MaxSizeMB},
+    {kSeparatorKey, SettingsField::Edit7, &OperationOptions::NumberSeparator},
+    {kDigitsKey, SettingsField::Edit8, &OperationOptions::NumberDigits},
 }};
+
+std::string_view Checked(bool on) {
+  return on ? "1" : "0";
+}
+
+std::string DefaultOf(const FieldEntry& entry) {
+  return entry.option == nullptr ? std::string() : DefaultOptions().*entry.option;
+}
+
+std::string_view DefaultOf(const BoxEntry& box) {
+  return Checked(DefaultOptions().*box.option);
+}
 
 // The file's layout: three heading lines, then every key in this order.
 LineList RebuiltLines(const LineList& read) {
   LineList lines = {"[Программа: "_cp + std::string(kApplicationTitle) + "]", "",
                     "[Настройки пользователя программы \""_cp + std::string(kApplicationTitle) + "\"]"};
   for (std::size_t i = 0; i < 6; ++i)
-    lines.push_back(KeyValueLine(read, kFields[i].key, kFields[i].default_value));
+    lines.push_back(KeyValueLine(read, kFields[i].key, DefaultOf(kFields[i])));
   for (const BoxEntry& box : kBoxes)
-    lines.push_back(KeyValueLine(read, box.key, box.default_value));
+    lines.push_back(KeyValueLine(read, box.key, DefaultOf(box)));
   for (std::size_t i = 6; i < kFields.size(); ++i)
-    lines.push_back(KeyValueLine(read, kFields[i].key, kFields[i].default_value));
+    lines.push_back(KeyValueLine(read, kFields[i].key, DefaultOf(kFields[i])));
   return lines;
 }
 
@@ -78,11 +91,7 @@ void FillControls(const LineList& lines, SettingsControls& controls) {
   controls.SetDigitSpinnerPosition(
       ParseInteger(GetKeyValue(lines, kDigitsKey, controls.FieldText(SettingsField::Edit8))));
   for (const BoxEntry& box : kBoxes)
-    controls.SetBoxChecked(box.box, GetKeyValue(lines, box.key, box.default_value) == "1");
-}
-
-std::string_view Checked(bool on) {
-  return on ? "1" : "0";
+    controls.SetBoxChecked(box.box, GetKeyValue(lines, box.key, DefaultOf(box)) == "1");
 }
 
 }  // namespace
@@ -112,10 +121,8 @@ bool SaveSettings(EngineState& state, const OperationOptions& options) {
   SetKeyValue(lines, kForbiddenPatternsKey, JoinWithBars(options.ForbiddenPatterns));
   SetKeyValue(lines, kMinSizeKey, options.MinSizeMB);
   SetKeyValue(lines, kMaxSizeKey, options.MaxSizeMB);
-  const bool boxes[] = {options.EmptyFolders,         options.AddNumber,   options.RemoveNumber,
-                        options.FlattenToDestination, options.SaveResults, options.ReplaceExisting};
-  for (std::size_t i = 0; i < kBoxes.size(); ++i)
-    SetKeyValue(lines, kBoxes[i].key, Checked(boxes[i]));
+  for (const BoxEntry& box : kBoxes)
+    SetKeyValue(lines, box.key, Checked(options.*box.option));
   // The separator is kept only while results are saved; the digit count always.
   if (options.SaveResults) SetKeyValue(lines, kSeparatorKey, options.NumberSeparator);
   SetKeyValue(lines, kDigitsKey, options.NumberDigits);

@@ -22,7 +22,7 @@ std::string DatedResultsPath() {
 
 bool Refuse(WindowOperations& ops, const std::optional<std::string>& problem) {
   if (!problem) return false;
-  ops.ShowMessageText("", *problem);
+  ops.ShowRefusal(*problem);
   return true;
 }
 
@@ -48,13 +48,13 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
   // report success.
   LineList lines;
   if (!LoadTextFile(lines, path)) {
-    ops.ShowMessageText("", "Невозможно прочитать файл: "_cp + std::string(path));
+    ops.ShowRefusal("Невозможно прочитать файл: "_cp + std::string(path));
     return false;
   }
   DecodeJobFileLines(lines);
   // Without a source line nothing would be done, and the run would still report success.
   if (FindLineForward(kSourceLineMark, lines, 0) == static_cast<LineIndex>(lines.size())) {
-    ops.ShowMessageText("", "В файле нет ни одной исходной папки: "_cp + std::string(path));
+    ops.ShowRefusal("В файле нет ни одной исходной папки: "_cp + std::string(path));
     return false;
   }
   // The folders are known once the questions are answered, and are checked before anything changes.
@@ -62,8 +62,8 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
   QuestionList questions;
   for (const std::string& line : lines) {
     if (!IsQuestionLine(line)) continue;
-    AskQuestion(questions, line, [&ops](std::string_view prompt, std::string_view initial) {
-      return ops.AskValue("", prompt, initial, "", '\0');
+    AskQuestion(questions, line, [&ops](std::string_view wording, std::string_view initial) {
+      return ops.AskQuestionValue(wording, initial);
     });
   }
   BlockFolders folders = BlockFolders::Open(lines, questions);
@@ -78,9 +78,7 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
   state.Driver.ResultsFilePath = path;
   state.JobList = std::move(lines);
   state.Questions = std::move(questions);
-  const int answer = ops.MessageDialog("", "Обновить (найти) все файлы, находящиеся в исходных папках?"_cpv,
-                                       "Да"_cpv, "Нет"_cpv, "", 3);
-  if (answer == 2) state.Driver.Stage = kStageReview;
+  if (!ops.AskRescanJobFolders()) state.Driver.Stage = OperationStage::Review;
   ops.StartTimer();
   return true;
 }
@@ -88,20 +86,16 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
 void PrepareOperation(EngineState& state, WindowOperations& ops) {
   const OperationOptions options = ops.Options();
   const bool settings_saved = SaveSettings(state, options);
-  ops.SetOptionsEnabled(false);
-  ops.SetErrorSelectorVisible(false);
-  ops.SetLogTitle("Текущие операции:"_cpv);
+  ops.ShowOperationRunning();
   DriverState& driver = state.Driver;
   driver.RunState = RunStateValue::Process;
   driver.StoppedByCancel = false;
   driver.ResultsFileChosen = false;
-  driver.ChunkSize = ParseInteger(options.ChunkSize);
+  driver.Values = ParseOptionValues(options);
   // Every count and time belongs to one operation: a run cancelled in the review would otherwise show the
   // previous run's start and a forecast drawn from it.
   state.Counters = OperationCounters{};
-  driver.MinSizeMB = ParseDecimal(options.MinSizeMB);
-  driver.MaxSizeMB = ParseDecimal(options.MaxSizeMB);
-  driver.Stage = kStageScan;
+  driver.Stage = OperationStage::Scan;
   state.JobList.clear();
   // Emptied here rather than when the transfer begins: the scan reports the folders it cannot list.
   state.ErrorList.clear();

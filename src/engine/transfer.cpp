@@ -71,7 +71,7 @@ class TransferRun {
         ops_(ops),
         context_(context),
         options_(ops.Options()),
-        interval_(ParseInteger(options_.UpdateInterval)) {}
+        interval_(UpdateInterval(options_)) {}
 
   TransferResult Run(TransferMode mode) {
     if (mode == TransferMode::Start && !StartFile()) return CloseFile(mode);
@@ -320,7 +320,7 @@ class TransferRun {
       policy.ErrorsUntilPrompt -= 1;
       if (policy.ErrorsUntilPrompt <= 0) {
         ops_.StopTimer();
-        if (policy.PromptAgain) policy = ops_.ShowReadErrorWindow(Transfer().CurrentSourcePath);
+        if (policy.PromptAgain) policy = ops_.AskReadError(Transfer().CurrentSourcePath);
         ops_.StartTimer();
       }
     }
@@ -329,8 +329,8 @@ class TransferRun {
     // was; the source moves by as much, so every byte keeps its place in the copy.
     std::vector<char>& buffer = state_.Driver.TransferBuffer;
     const std::int64_t step =
-        std::min({std::max<std::int64_t>(policy.SkipSize, 1), static_cast<std::int64_t>(buffer.size()),
-                  RecordedSize() - state_.Counters.FileBytesDone});
+        std::min(ClampSkipSize(policy.SkipSize, static_cast<std::int64_t>(buffer.size())),
+                 RecordedSize() - state_.Counters.FileBytesDone);
     if (!Transfer().SourceHandle.SeekForward(step)) return GiveUpDamagedFile(LastFailureReason());
     std::memset(buffer.data(), 0, static_cast<std::size_t>(step));
     chunk = {step, true};
@@ -490,16 +490,14 @@ class TransferRun {
     DriverState& driver = state_.Driver;
     if (driver.RunState != RunStateValue::Cancel) return result;
     driver.RunState = RunStateValue::Stop;
-    driver.Stage = kStageFinish;
+    driver.Stage = OperationStage::Finish;
     driver.StoppedByCancel = true;
     const TransferState& transfer = Transfer();
     if (options_.Mode == OperationMode::Delete || !transfer.TargetHandle.IsOpen()) return result;
     ops_.StopTimer();
-    const int answer =
-        ops_.MessageDialog("", "Удалить необработанный файл: "_cp + transfer.CurrentTargetPath + "?",
-                           "Да"_cpv, "Нет"_cpv, "", 3);
+    const bool delete_target = ops_.AskDeleteUnfinishedTarget(transfer.CurrentTargetPath);
     ops_.StartTimer();
-    if (answer == 1) {
+    if (delete_target) {
       DeleteUnfinishedTarget(state_, ops_);
     } else {
       KeepUnfinishedTarget(state_, ops_);

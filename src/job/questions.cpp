@@ -82,7 +82,7 @@ void AskQuestion(QuestionList& questions, std::string_view line, const AskValueF
   names.push_back(wording);
   questions.QuestionAnswers.emplace_back();
   const std::size_t index = names.size() - 1;
-  const std::string answer = ask_value("Введите значение \""_cp + wording + "\":", default_answer);
+  const std::string answer = ask_value(wording, default_answer);
   questions.QuestionAnswers[index] = answer.empty() ? default_answer : answer;
 }
 

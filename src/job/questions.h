@@ -20,9 +20,9 @@ struct QuestionList {
   std::vector<std::string> QuestionAnswers;
 };
 
-// Asks the user for a value: given the prompt and the initial text, returns the typed text without
-// leading and trailing blanks, or "" after a cancel.
-using AskValueFunction = std::function<std::string(std::string_view prompt, std::string_view initial)>;
+// Asks the user for the value of a question: given its wording and the initial text, returns the typed
+// text without leading and trailing blanks, or "" after a cancel.
+using AskValueFunction = std::function<std::string(std::string_view wording, std::string_view initial)>;
 
 // Asks the question of a question line unless its wording was asked already; an empty answer takes the
 // line's default.

@@ -29,7 +29,7 @@ std::string& ProgramFolderOverride() {
 }
 
 std::minstd_rand& Generator() {
-  static std::minstd_rand generator;
+  thread_local std::minstd_rand generator(std::random_device{}());
   return generator;
 }
 
@@ -122,6 +122,10 @@ void SetProgramFolder(std::string_view folder) {
   if (!absolute && !error) set = HeldFromSystem(current.string()) + "\\" + set;
 }
 
+std::string NamedProgramFolder() {
+  return ProgramFolderOverride();
+}
+
 std::string UserProgramFolder() {
   return HeldFromSystem(UserDataOsFolder());
 }
@@ -187,14 +191,6 @@ double MonotonicMilliseconds() {
 
 void SleepMilliseconds(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-void SeedRandom(std::uint32_t seed) {
-  Generator().seed(seed);
-}
-
-void SeedRandomFromClock() {
-  SeedRandom(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
 int RandomBelow(int limit) {

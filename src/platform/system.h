@@ -13,6 +13,8 @@ namespace copier {
 // and results files go there. A relative folder is taken against the folder current when it is set.
 std::string ProgramFilePath();
 void SetProgramFolder(std::string_view folder);
+// The folder SetProgramFolder named last, absolute; empty while none is named.
+std::string NamedProgramFolder();
 // Takes "--program-folder DIR" out of the command line, so that the rest can go to whoever parses it
 // next, and sets that folder. Without the option, a program whose own folder its user may not write
 // keeps its files in $XDG_DATA_HOME/copier (by default ~/.local/share/copier), made when missing. Both
@@ -46,10 +48,8 @@ void SleepMilliseconds(int milliseconds);
 // before another call may fail.
 std::string LastFailureReason();
 
-// A seeded generator shared by the whole program, like the runtime's own.
-void SeedRandom(std::uint32_t seed);
-void SeedRandomFromClock();
-// A uniform whole number from 0 to limit - 1.
+// A uniform whole number from 0 to limit - 1, from a generator of the calling thread's own that the
+// system seeded: two threads, or two runs of the program, never draw the same numbers by design.
 int RandomBelow(int limit);
 
 }  // namespace copier

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,13 +17,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "common/fault_log.h"
+#include "common/formatting.h"
 #include "common/paths.h"
 #include "common/strings.h"
 #include "engine/driver.h"
 #include "engine/log_event.h"
 #include "engine/operation_log.h"
+#include "engine/question_texts.h"
 #include "engine/start.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
@@ -36,6 +40,7 @@
 #include "ui/notice.h"
 #include "ui/progress_strip.h"
 #include "ui/qt_text.h"
+#include "ui/shortened_text.h"
 #include "ui/up_down.h"
 #include "ui/window_style.h"
 
@@ -48,6 +53,8 @@ constexpr int kClientHeight = 484;
 constexpr int kTimerInterval = 10;
 constexpr int kLeastDigits = 1;
 constexpr int kMostDigits = 10;
+// The width in pixels that the current-file line holds.
+constexpr int kCurrentFileLineWidth = 410;
 
 constexpr QColor kFuchsia(255, 0, 255);
 constexpr QColor kBlue(0, 0, 255);
@@ -185,8 +192,9 @@ void TForm1::BuildTopArea() {
       this, "Label19",
       "Копировать по"_cp + Blanks(30) + "байт. Обновление"_cp + Blanks(15) + "миллисекунд."_cp,
       {8, 96, 371, 13});
-  Edit3 = Edit(this, "Edit3", "65536", {88, 96, 81, kEditHeight});
-  Edit4 = Edit(this, "Edit4", "50", {272, 96, 33, kEditHeight});
+  const OperationOptions defaults = DefaultOptions();
+  Edit3 = Edit(this, "Edit3", defaults.ChunkSize, {88, 96, 81, kEditHeight});
+  Edit4 = Edit(this, "Edit4", defaults.UpdateInterval, {272, 96, 33, kEditHeight});
   Button3 = Button(this, "Button3", "Выполнить"_cpv, {384, 96});
   Button3->setDefault(true);
   Button4 = Button(this, "Button4", "Открыть..."_cpv, {384, 216});
@@ -248,15 +256,17 @@ void TForm1::BuildOptionArea() {
       Panel1, "Label24",
       "Копировать файлы размером\r\nот"_cp + Blanks(22) + "до"_cp + Blanks(22) + "Мбайт"_cp,
       {464, 8, 187, 26});
-  Edit5 = Edit(Panel1, "Edit5", "0", {480, 24, 57, kEditHeight});
-  Edit6 = Edit(Panel1, "Edit6", "2000", {560, 24, 57, kEditHeight});
+  const OperationOptions defaults = DefaultOptions();
+  Edit5 = Edit(Panel1, "Edit5", defaults.MinSizeMB, {480, 24, 57, kEditHeight});
+  Edit6 = Edit(Panel1, "Edit6", defaults.MaxSizeMB, {560, 24, 57, kEditHeight});
   CheckBox1 = CheckBox(Panel1, "CheckBox1", "Копировать и/или удалять пустые папки"_cpv, {464, 48, 225, 17});
   CheckBox2 = CheckBox(Panel1, "CheckBox2", "Добавить порядковый номер"_cpv, {464, 64, 185, 17});
   Label25 = FittedLabel(Panel1, "Label25", "Разделитель:   Количество знаков:"_cpv, {464, 80});
-  Edit7 = Edit(Panel1, "Edit7", "_", {464, 96, 73, kEditHeight});
-  Edit8 = Edit(Panel1, "Edit8", "3", {544, 96, 81, kEditHeight});
-  UpDown1 =
-      Placed(new UpDown(*Edit8, kLeastDigits, kMostDigits, 3, Panel1), "UpDown1", {625, 96, 16, kEditHeight});
+  Edit7 = Edit(Panel1, "Edit7", defaults.NumberSeparator, {464, 96, 73, kEditHeight});
+  Edit8 = Edit(Panel1, "Edit8", defaults.NumberDigits, {544, 96, 81, kEditHeight});
+  const int digits = static_cast<int>(ParseInteger(defaults.NumberDigits));
+  UpDown1 = Placed(new UpDown(*Edit8, kLeastDigits, kMostDigits, digits, Panel1), "UpDown1",
+                   {625, 96, 16, kEditHeight});
   QWidget* const numbering[] = {Edit7, Edit8, UpDown1};
   for (QWidget* control : numbering)
     control->setEnabled(false);
@@ -387,6 +397,34 @@ void TForm1::TurnSaveResultsOff() {
   CheckBox5->setChecked(false);
 }
 
+void TForm1::ShowOperationRunning() {
+  SetOptionsEnabled(false);
+  Panel3->setVisible(false);
+  SetLogTitle("Текущие операции:"_cpv);
+}
+
+// The categories are longer than the box is wide: the list drops down as wide as the longest of them.
+void TForm1::ShowOperationEnded(const std::vector<std::string_view>& error_categories) {
+  ComboBox1->clear();
+  ComboBox1->clearEditText();
+  QAbstractItemView& list = *ComboBox1->view();
+  list.setMinimumWidth(0);
+  for (const std::string_view category : error_categories)
+    ComboBox1->addItem(ToQt(category));
+  if (!error_categories.empty()) {
+    // Room for the frame and for a scroll bar, which thirteen categories would need.
+    const int frame = 2 * list.frameWidth() + list.verticalScrollBar()->sizeHint().width();
+    list.setMinimumWidth(list.sizeHintForColumn(0) + frame);
+    // The box shows no category until the user picks one.
+    ComboBox1->clearEditText();
+    Panel3->setVisible(true);
+    SetLogTitle("Ошибки работы с файлами и папками:"_cpv);
+  }
+  Label20->EraseBar();
+  SetOptionsEnabled(true);
+  ApplyNumberingRule();
+}
+
 void TForm1::ClearLogPanel() {
   Memo1->clear();
 }
@@ -400,69 +438,40 @@ void TForm1::SetLogTitle(std::string_view title) {
   Label21->resize(FittedTextSize(Label21->font(), Label21->text()));
 }
 
-void TForm1::ClearErrorSelector() {
-  ComboBox1->clear();
-  ComboBox1->clearEditText();
-  ComboBox1->view()->setMinimumWidth(0);
-}
-
-// The categories are longer than the box is wide: the list drops down as wide as the longest of them.
-void TForm1::AddErrorSelectorItem(std::string_view item) {
-  ComboBox1->addItem(ToQt(item));
-  QAbstractItemView& list = *ComboBox1->view();
-  // Room for the frame and for a scroll bar, which thirteen categories would need.
-  const int frame = 2 * list.frameWidth() + list.verticalScrollBar()->sizeHint().width();
-  list.setMinimumWidth(std::max(list.minimumWidth(), list.sizeHintForColumn(0) + frame));
-}
-
-int TForm1::ErrorSelectorItemCount() {
-  return ComboBox1->count();
-}
-
-void TForm1::ClearErrorSelectorText() {
-  ComboBox1->clearEditText();
-}
-
-void TForm1::SetErrorSelectorVisible(bool visible) {
-  Panel3->setVisible(visible);
-}
-
 QLabel* TForm1::StatusLabel(StatusLine line) const {
   static constexpr QLabel* TForm1::*kLabels[] = {
       &TForm1::Label3,  &TForm1::Label4,  &TForm1::Label5,  &TForm1::Label6,
       &TForm1::Label7,  &TForm1::Label8,  &TForm1::Label9,  &TForm1::Label10,
       &TForm1::Label11, &TForm1::Label12, &TForm1::Label13, &TForm1::Label14,
   };
-  return this->*kLabels[static_cast<int>(line) - static_cast<int>(StatusLine::Label3)];
+  return this->*kLabels[static_cast<std::size_t>(line)];
 }
 
-void TForm1::SetStatusLine(StatusLine line, std::string_view text) {
+void TForm1::SetStatusLine(StatusLine line, const QString& text) {
   QLabel& label = *StatusLabel(line);
-  const QString shown = ToQt(text);
-  if (label.text() == shown) return;
-  label.setText(shown);
-  label.resize(FittedTextSize(label.font(), shown));
+  if (label.text() == text) return;
+  label.setText(text);
+  label.resize(FittedTextSize(label.font(), text));
 }
 
-int TForm1::ProgressBarWidth() {
-  return Label20->width();
+QString TForm1::FittedCurrentFile(std::string_view path) const {
+  const QFontMetrics metrics(Label6->font());
+  return ShortenedFromStart(ToQt(path), kCurrentFileLineWidth,
+                            [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
 }
 
-void TForm1::DrawProgressBar(int length) {
-  Label20->DrawBar(length);
+void TForm1::ShowProgress(const ProgressSnapshot& progress) {
+  const std::array<std::string, kStatusLineCount> lines = StatusLinesOf(progress);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto line = static_cast<StatusLine>(i);
+    SetStatusLine(line, line == StatusLine::Label6 ? FittedCurrentFile(lines[i]) : ToQt(lines[i]));
+  }
+  Label20->DrawBar(BarLength(progress, Label20->width()));
 }
 
-void TForm1::EraseProgressBar() {
-  Label20->EraseBar();
-}
-
-int TForm1::TextWidth(std::string_view text) {
-  return QFontMetrics(Label6->font()).horizontalAdvance(ToQt(text));
-}
-
-ScreenPoint TForm1::WindowPosition() {
-  const QPoint corner = frameGeometry().topLeft();
-  return {corner.x(), corner.y()};
+void TForm1::ClearProgress() {
+  for (std::size_t i = 0; i < kStatusLineCount; ++i)
+    SetStatusLine(static_cast<StatusLine>(i), QString());
 }
 
 void TForm1::StopTimer() {
@@ -485,32 +494,38 @@ bool TForm1::ExecuteMainList() {
   return Form2->ExecuteMainList();
 }
 
-ReadErrorPolicy TForm1::ShowReadErrorWindow(std::string_view source_path) {
-  Form3->SetChunkSize(state_.Driver.ChunkSize);
+ReadErrorPolicy TForm1::AskReadError(std::string_view source_path) {
+  Form3->SetChunkSize(state_.Driver.Values.ChunkSize);
   return Form3->ShowReadErrorWindow(source_path);
 }
 
-ReadErrorPolicy TForm1::ResetReadErrorWindow() {
-  Form3->SetChunkSize(state_.Driver.ChunkSize);
+ReadErrorPolicy TForm1::InitialReadErrorPolicy() {
+  Form3->SetChunkSize(state_.Driver.Values.ChunkSize);
   return Form3->ResetReadErrorWindow();
 }
 
-int TForm1::MessageDialog(std::string_view title, std::string_view text, std::string_view button1,
-                          std::string_view button2, std::string_view button3, int kind) {
-  return ui::MessageDialog(this, title, text, button1, button2, button3, kind);
+bool TForm1::AskDeleteUnfinishedTarget(std::string_view target_path) {
+  if (stop_requests_seen_ > 0) return true;
+  return ui::MessageDialog(this, "", DeleteUnfinishedTargetQuestion(target_path), kYes, kNo, "", 3) == 1;
 }
 
-void TForm1::ShowMessageText(std::string_view title, std::string_view text) {
-  ui::ShowMessageText(title, text);
+// A window closed without an answer scans, as "Да" does.
+bool TForm1::AskRescanJobFolders() {
+  return ui::MessageDialog(this, "", kRescanJobFoldersQuestion, kYes, kNo, "", 3) != 2;
 }
 
-std::string TForm1::AskValue(std::string_view title, std::string_view prompt, std::string_view initial,
-                             std::string_view edit_mask, char password_character) {
-  return ui::AskValue(this, title, prompt, initial, edit_mask, password_character);
+std::string TForm1::AskQuestionValue(std::string_view wording, std::string_view initial) {
+  return ui::AskValue(this, "", QuestionValuePrompt(wording), initial, "", '\0');
 }
 
-std::unique_ptr<Notice> TForm1::OpenNotice(std::string_view text, const NoticeStyle& style) {
-  return ui::OpenNotice(text, style);
+void TForm1::ShowRefusal(std::string_view reason) {
+  ui::ShowMessageText("", reason);
+}
+
+// A balloon in green with blue text at the window's top left corner, over the operation's radio buttons.
+std::unique_ptr<Notice> TForm1::OpenScanNotice(std::string_view text) {
+  const QPoint corner = frameGeometry().topLeft();
+  return ui::OpenNotice(text, {{corner.x() + 3, corner.y() + 29}, {0, 255, 0}, {0, 0, 255}, 8, 4});
 }
 
 QLineEdit& TForm1::FieldEdit(SettingsField field) const {
@@ -557,6 +572,14 @@ void TForm1::SetDigitSpinnerPosition(std::int64_t position) {
 
 bool TForm1::FormClose() {
   return RequestClose(state_);
+}
+
+void TForm1::SeeStopRequests(int count) {
+  if (count == 0) return;
+  if (QWidget* waiting = QApplication::activeModalWidget()) waiting->close();
+  if (count == stop_requests_seen_) return;
+  stop_requests_seen_ = count;
+  close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

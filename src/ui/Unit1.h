@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/settings_file.h"
@@ -42,6 +43,11 @@ class TForm1 : public QWidget, public WindowOperations, public SettingsControls 
   // The close box, the system menu and the cancel button while idle: whether the window may close now,
   // which the driver decides.
   bool FormClose();
+  // Requests from outside to stop the program (a termination request, a lost terminal), counted so far:
+  // each new one is a press of the close box, so the first cancels a running operation and then closes
+  // the window, and the next closes it at once. Once one came, a window that waits for the user closes
+  // as its cancel does, and an unfinished file is deleted unasked.
+  void SeeStopRequests(int count);
   void Timer1Timer();
   void Button1Click();
   void Button2Click();
@@ -54,38 +60,30 @@ class TForm1 : public QWidget, public WindowOperations, public SettingsControls 
 
   // Window operations of the main window.
   OperationOptions Options() override;
-  void SetOptionsEnabled(bool enabled) override;
-  void ApplyNumberingRule() override;
   void TurnSaveResultsOff() override;
+  void ShowOperationRunning() override;
+  void ShowOperationEnded(const std::vector<std::string_view>& error_categories) override;
   void ClearLogPanel() override;
   void AppendToLogPanel(std::string_view text) override;
-  void SetLogTitle(std::string_view title) override;
-  void ClearErrorSelector() override;
-  void AddErrorSelectorItem(std::string_view item) override;
-  int ErrorSelectorItemCount() override;
-  void ClearErrorSelectorText() override;
-  void SetErrorSelectorVisible(bool visible) override;
-  void SetStatusLine(StatusLine line, std::string_view text) override;
-  int ProgressBarWidth() override;
-  void DrawProgressBar(int length) override;
-  void EraseProgressBar() override;
-  int TextWidth(std::string_view text) override;
-  ScreenPoint WindowPosition() override;
+  void ShowProgress(const ProgressSnapshot& progress) override;
+  void ClearProgress() override;
   void StopTimer() override;
   void StartTimer() override;
   void CloseMainWindow() override;
 
-  // The review and read-error windows, and the dialogs and the notice.
+  // The review and read-error windows, the dialogs and the notice.
   void ShowReview() override;
   bool ExecuteMainList() override;
-  ReadErrorPolicy ShowReadErrorWindow(std::string_view source_path) override;
-  ReadErrorPolicy ResetReadErrorWindow() override;
-  int MessageDialog(std::string_view title, std::string_view text, std::string_view button1,
-                    std::string_view button2, std::string_view button3, int kind) override;
-  void ShowMessageText(std::string_view title, std::string_view text) override;
-  std::string AskValue(std::string_view title, std::string_view prompt, std::string_view initial,
-                       std::string_view edit_mask, char password_character) override;
-  std::unique_ptr<Notice> OpenNotice(std::string_view text, const NoticeStyle& style) override;
+  ReadErrorPolicy AskReadError(std::string_view source_path) override;
+  ReadErrorPolicy InitialReadErrorPolicy() override;
+  bool AskDeleteUnfinishedTarget(std::string_view target_path) override;
+  bool AskRescanJobFolders() override;
+  std::string AskQuestionValue(std::string_view wording, std::string_view initial) override;
+  void ShowRefusal(std::string_view reason) override;
+  std::unique_ptr<Notice> OpenScanNotice(std::string_view text) override;
+
+  // The separator and digit fields are enabled exactly when a numbering box is ticked.
+  void ApplyNumberingRule();
 
   // The controls that the settings file fills.
   std::string FieldText(SettingsField field) override;
@@ -94,6 +92,8 @@ class TForm1 : public QWidget, public WindowOperations, public SettingsControls 
   void SetDigitSpinnerPosition(std::int64_t position) override;
 
   QLabel* StatusLabel(StatusLine line) const;
+  // The current file's path as its line shows it: "..." and as much of its end as the line holds.
+  QString FittedCurrentFile(std::string_view path) const;
 
   // Owned by the window.
   QRadioButton* RadioButton1;
@@ -164,8 +164,13 @@ class TForm1 : public QWidget, public WindowOperations, public SettingsControls 
   void BuildOptionArea();
   void ConnectHandlers();
   QLineEdit& FieldEdit(SettingsField field) const;
+  // Locks or unlocks every option control but the update interval and the two pattern fields.
+  void SetOptionsEnabled(bool enabled);
+  void SetLogTitle(std::string_view title);
+  void SetStatusLine(StatusLine line, const QString& text);
 
   EngineState state_;
+  int stop_requests_seen_ = 0;
 };
 
 }  // namespace copier::ui

@@ -67,8 +67,9 @@ QPushButton* ArrowButton(QWidget& window, const char* caption, int left, int top
 }
 
 // No button becomes the default by taking the focus: Enter presses "Выполнить" whatever has the focus.
-QPushButton* WideButton(QWidget& window, std::string_view caption, int left) {
+QPushButton* WideButton(QWidget& window, const char* name, std::string_view caption, int left) {
   auto* button = new QPushButton(ToQt(caption), &window);
+  button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);
   button->setGeometry(left, 224, 100, 25);
   return button;
@@ -122,10 +123,10 @@ TForm2::TForm2(EngineState& state, QWidget* parent)
   CheckBox1 = new QCheckBox(ToQt("Выполнить этот список"_cpv), this);
   CheckBox1->setFont(BoldFont());
   CheckBox1->setGeometry(272, 200, 217, 17);
-  Button9 = WideButton(*this, "Сохранить..."_cpv, 216);
-  Button10 = WideButton(*this, "Выполнить"_cpv, 328);
+  Button9 = WideButton(*this, "Button9", "Сохранить..."_cpv, 216);
+  Button10 = WideButton(*this, "Button10", "Выполнить"_cpv, 328);
   Button10->setDefault(true);
-  Button11 = WideButton(*this, "Отмена"_cpv, 440);
+  Button11 = WideButton(*this, "Button11", "Отмена"_cpv, 440);
 
   const std::pair<QPushButton*, void (TForm2::*)()> handlers[] = {
       {Button1, &TForm2::Button1Click},   {Button2, &TForm2::Button2Click},
@@ -214,21 +215,10 @@ void TForm2::Button8Click() {
 }
 
 void TForm2::Button9Click() {
-  ApplyReview(state_.JobList, lists_);
   const std::optional<std::string> path = ChooseJobFile();
   if (!path) return;
-  state_.Driver.ResultsFilePath = *path;
-  switch (SaveJobFile(state_.JobList, *path)) {
-    case JobFileSaveResult::Saved:
-      break;
-    case JobFileSaveResult::CannotReadExisting:
-      ShowMessageText("", "Невозможно прочитать файл: "_cp + *path +
-                              "\r\nФайл оставлен без изменений, задание в него не сохранено."_cp);
-      break;
-    case JobFileSaveResult::CannotWrite:
-      ShowMessageText("", "Невозможно записать файл: "_cp + *path + "\r\nЗадание не сохранено."_cp);
-      break;
-  }
+  if (const std::optional<std::string> problem = SaveReviewedJob(state_, lists_, *path))
+    ShowMessageText("", *problem);
 }
 
 void TForm2::Button10Click() {

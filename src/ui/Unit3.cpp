@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/formatting.h"
+#include "engine/read_error_policy.h"
 #include "platform/cp1251.h"
 #include "ui/qt_text.h"
 #include "ui/window_style.h"
@@ -17,8 +18,6 @@ namespace copier::ui {
 
 namespace {
 
-constexpr int kLeastErrorsUntilPrompt = 1;
-constexpr int kMostErrorsUntilPrompt = 16;
 constexpr int kNumberEditWidth = 33;
 constexpr int kCaptionLeft = 8;
 constexpr int kClassicBlanks = 12;
@@ -116,17 +115,10 @@ ReadErrorPolicy TForm3::ResetReadErrorWindow() {
 }
 
 void TForm3::ApplyReadErrorWindow() {
-  std::int64_t skip_size = ParseInteger(FromQt(Edit1->text()));
-  if (skip_size > chunk_size_) skip_size = chunk_size_;
-  if (skip_size < 1) skip_size = 1;
-  policy_.SkipSize = skip_size;
-  Edit1->setText(QString::number(skip_size));
-
-  std::int64_t errors = ParseInteger(FromQt(Edit2->text()));
-  if (errors > kMostErrorsUntilPrompt) errors = kMostErrorsUntilPrompt;
-  if (errors < kLeastErrorsUntilPrompt) errors = kLeastErrorsUntilPrompt;
-  policy_.ErrorsUntilPrompt = static_cast<std::int32_t>(errors);
-  Edit2->setText(QString::number(errors));
+  policy_.SkipSize = ClampSkipSize(ParseInteger(FromQt(Edit1->text())), chunk_size_);
+  Edit1->setText(QString::number(policy_.SkipSize));
+  policy_.ErrorsUntilPrompt = ClampErrorsUntilPrompt(ParseInteger(FromQt(Edit2->text())));
+  Edit2->setText(QString::number(policy_.ErrorsUntilPrompt));
 
   policy_.PromptAgain = CheckBox1->isChecked();
   if (isVisible()) accept();

@@ -52,7 +52,7 @@ class TForm3 : public QDialog {
   void reject() override { Button2Click(); }
 
   ReadErrorPolicy policy_;
-  std::int64_t chunk_size_ = 65536;
+  std::int64_t chunk_size_ = ParseOptionValues(DefaultOptions()).ChunkSize;
 };
 
 }  // namespace copier::ui

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,23 @@ class QLabel;
 class QWidget;
 
 namespace copier::ui {
+
+struct Rgb {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct ScreenPoint {
+  int left = 0, top = 0;
+};
+
+struct NoticeStyle {
+  ScreenPoint position;
+  Rgb balloon;
+  Rgb text_colour;
+  int font_size = 8;
+  int pointer_corner = 4;  // 4: no pointer
+};
 
 class tHint : public Notice {
  public:

@@ -9,6 +9,7 @@
 #include "common/text_file.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -17,9 +18,8 @@ namespace {
 using test::TempFolder;
 
 TEST(FaultLog, LivesInTheProgramFolder) {
-  SetProgramFolder("/opt/Программа"_cpv);
+  const test::ScopedProgramFolder program_folder("/opt/Программа"_cpv);
   EXPECT_EQ(ProgramErrorLogPath(), "/opt/Программа\\Ошибки программы.txt"_cp);
-  SetProgramFolder("");
 }
 
 TEST(FaultLog, AFaultRepeatedInARowIsWrittenOnce) {

@@ -6,6 +6,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -67,7 +68,7 @@ TEST(Paths, RelativePathsLieInTheProgramFolderWhateverFolderIsCurrent) {
   temp.MakeFolder("program\\Фото"_cpv);
   temp.WriteFile("program\\Фото\\a.txt"_cpv, "x");
   std::filesystem::current_path(temp.OsChild(""));
-  SetProgramFolder("program");  // relative, so taken against the folder current now
+  const test::ScopedProgramFolder program_folder("program");  // relative, so taken against the folder current now
   std::filesystem::current_path(temp.OsChild("program\\Фото"_cpv));
   EXPECT_EQ(ProgramFolder(), temp.Child("program"));
   EXPECT_TRUE(IsFolder("Фото"_cpv));
@@ -75,12 +76,11 @@ TEST(Paths, RelativePathsLieInTheProgramFolderWhateverFolderIsCurrent) {
   EXPECT_FALSE(IsFile("a.txt")) << "the current folder plays no part";
   EXPECT_TRUE(CreateFolderPath("new\\deep"));
   EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("program\\new\\deep")));
-  SetProgramFolder("");
 }
 
 TEST(Paths, WindowsDrivePathsNameNothing) {
   TempFolder temp;
-  SetProgramFolder(temp.Path());
+  const test::ScopedProgramFolder program_folder(temp.Path());
   std::filesystem::current_path(temp.OsChild(""));
   for (const std::string_view path : {"D:"sv, "D:\\"sv, "d:\\Архив"_cpv, "D:/x"sv}) {
     EXPECT_FALSE(IsFolder(path)) << path;
@@ -88,7 +88,6 @@ TEST(Paths, WindowsDrivePathsNameNothing) {
   }
   EXPECT_FALSE(CreateFolderPath("D:\\Архив\\2010"_cp));
   EXPECT_TRUE(std::filesystem::is_empty(temp.OsChild(""))) << "no folder named D: may appear anywhere";
-  SetProgramFolder("");
 }
 
 TEST(Paths, AttributeSetsDecideWhatCounts) {
@@ -114,8 +113,7 @@ TEST(Paths, CreateFolderPathMakesEveryMissingLevel) {
 
 class ProgramFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetProgramFolder("C:\\Prog\\Bin"); }
-  void TearDown() override { SetProgramFolder(""); }
+  const test::ScopedProgramFolder program_folder{"C:\\Prog\\Bin"};
 };
 
 TEST_F(ProgramFolderTest, ExpandDotPath) {
@@ -140,7 +138,7 @@ TEST_F(ProgramFolderTest, ExpandDotPath) {
 
 TEST(Paths, ResolveDrivePath) {
   TempFolder temp;
-  SetProgramFolder(temp.Path());
+  const test::ScopedProgramFolder program_folder(temp.Path());
   temp.MakeFolder("Media");
   temp.WriteFile("Media\\notify.wav", "RIFF");
   // The program's folder is a POSIX path, joined with "/" to what follows the dots.
@@ -155,7 +153,6 @@ TEST(Paths, ResolveDrivePath) {
   temp.WriteFile("E:\\WINDOWS\\ding.wav", "RIFF");
   std::filesystem::current_path(temp.OsChild(""));
   EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\ding.wav"), "?:\\WINDOWS\\ding.wav");
-  SetProgramFolder("");
 }
 
 }  // namespace

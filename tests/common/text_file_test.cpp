@@ -142,7 +142,6 @@ TEST(TextFile, RetriesWhileAnotherHoldsTheFile) {
   TempFolder temp;
   const std::string path = temp.Child("shared.txt");
   ASSERT_TRUE(SaveTextFile({"first"}, path));
-  SeedRandom(1);
 
   File reader = File::OpenForReading(path);
   ASSERT_TRUE(reader.IsOpen());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <filesystem>
 #include <stdexcept>
 
@@ -17,6 +18,7 @@
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 
@@ -31,14 +33,13 @@ class DriverTest : public testing::Test {
   void SetUp() override {
     temp.MakeFolder("program");
     temp.MakeFolder("src");
-    SetProgramFolder(temp.Child("program"));
+    program_folder.emplace(temp.Child("program"));
     state.ProgramErrorLogPath = ProgramErrorLogPath();
     state.Clock = [this] { return now; };  // a slice never ends unless a test moves the clock
     window.options.SourceFolder = temp.TypedPath("src");
     window.options.DestinationFolder = temp.TypedPath("dst");
     window.review_action = [this] { ExecuteAsShown(); };
   }
-  void TearDown() override { SetProgramFolder(""); }
 
   void ExecuteAsShown() {
     const ReviewLists lists = BuildReviewLists(state.JobList);
@@ -60,6 +61,7 @@ class DriverTest : public testing::Test {
   bool Exists(std::string_view relative) const { return std::filesystem::exists(temp.OsChild(relative)); }
 
   TempFolder temp;
+  std::optional<test::ScopedProgramFolder> program_folder;
   EngineState state;
   ScriptedWindow window;
   double now = 1e6;
@@ -70,14 +72,14 @@ TEST_F(DriverTest, ACopyRunsThroughEveryStageAndSavesItsResults) {
   temp.MakeFolder("src\\sub\\empty");
   temp.WriteFile("src\\sub\\b.txt", "bb");
   ASSERT_TRUE(StartOperation(state, window));
-  EXPECT_FALSE(window.options_enabled);
+  EXPECT_TRUE(window.operation_running);
   EXPECT_EQ(RunToEnd(), 2)
       << "with a slice that never ends: the scan and the priority pass, then the main pass";
   EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "aaa");
   EXPECT_EQ(temp.ReadFile("dst\\src\\sub\\b.txt"), "bb");
   EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("dst\\src\\sub\\empty")));
   EXPECT_EQ(LastLogLine(), "Операция завершена успешно!"_cp);
-  EXPECT_TRUE(window.options_enabled);
+  EXPECT_FALSE(window.operation_running);
   EXPECT_EQ(window.review_count, 1);
   EXPECT_EQ(window.notices.size(), 1u);
   EXPECT_FALSE(window.notices[0].open);
@@ -171,7 +173,7 @@ TEST_F(DriverTest, CancelWalksAnyRestOfTheListWithinOneSlice) {
     state.JobList.push_back(FileLine("\\f" + std::to_string(i), "1 байт"_cpv, "+"));
   state.LineSizes.assign(state.JobList.size(), 1);
   state.Driver.RunState = RunStateValue::Cancel;
-  state.Driver.Stage = kStageTransfer;
+  state.Driver.Stage = OperationStage::Transfer;
   window.options.SaveResults = false;
   EXPECT_EQ(RunToEnd(), 1);
   EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
@@ -231,9 +233,7 @@ TEST_F(DriverTest, ACancelAfterFailuresStillShowsThem) {
   CancelOperation(state, window);
   RunToEnd();
   EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp);
-  EXPECT_TRUE(window.error_selector_visible);
-  EXPECT_EQ(window.log_title, "Ошибки работы с файлами и папками:"_cp);
-  EXPECT_EQ(window.error_selector_items, (std::vector<std::string>{"Такие файлы уже существуют:"_cp}));
+  EXPECT_EQ(window.error_categories, (std::vector<std::string>{"Такие файлы уже существуют:"_cp}));
   EXPECT_FALSE(Exists("dst\\src\\b.txt"));
   EXPECT_EQ(temp.ReadFile("dst\\src\\a.jpg"), "old");
 }
@@ -267,7 +267,7 @@ TEST_F(DriverTest, DeletingKeepsAFolderThatStillHoldsAForbiddenFile) {
   EXPECT_TRUE(Exists("src\\keep\\x.bak"));
   EXPECT_FALSE(Exists("src\\keep\\y.txt"));
   EXPECT_EQ(LastLogLine(), "Операция завершена с ошибками!"_cp);
-  EXPECT_EQ(window.error_selector_items, (std::vector<std::string>{"Не удалены папки:"_cp}));
+  EXPECT_EQ(window.error_categories, (std::vector<std::string>{"Не удалены папки:"_cp}));
   EXPECT_EQ(ErrorsOfCategory(state.ErrorList, "Не удалены папки:"_cp),
             (LineList{temp.TypedPath("src") + "\\keep", temp.TypedPath("src")}));
 }
@@ -284,7 +284,7 @@ TEST_F(DriverTest, AMoveRunAgainFromItsResultsCountsItsGoneFoldersAsRemoved) {
   ASSERT_FALSE(Exists("src"));
   ASSERT_EQ(LastLogLine(), "Операция завершена успешно!"_cp);
 
-  window.dialog_answers.push_back(2);  // no new scan
+  window.rescan_answers.push_back(false);  // no new scan
   ASSERT_TRUE(StartFromJobFile(state, window, state.Driver.ResultsFilePath));
   RunToEnd();
   EXPECT_EQ(LastLogLine(), "Операция завершена успешно!"_cp);
@@ -313,7 +313,7 @@ TEST_F(DriverTest, AFolderNotRemovedSaysWhyEvenWhenNoCallOfTheSystemFailed) {
                   FolderLine(c.folder_line)},
                  temp.Child("job.txt"));
     window.options.Mode = OperationMode::Move;
-    window.dialog_answers.push_back(2);
+    window.rescan_answers.push_back(false);
     ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
     RunToEnd();
     const auto not_removed =
@@ -332,7 +332,7 @@ TEST_F(DriverTest, FolderLinesThatClimbOutOfTheirFoldersAreRefused) {
                temp.Child("job.txt"));
   for (const OperationMode mode : {OperationMode::Move, OperationMode::Delete}) {
     window.options.Mode = mode;
-    window.dialog_answers.push_back(2);
+    window.rescan_answers.push_back(false);
     ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
     RunToEnd();
     EXPECT_TRUE(Exists("outside\\empty"));
@@ -390,14 +390,14 @@ TEST_F(DriverTest, CloseWhileRunningCancelsAndClosesWhenStopped) {
   ASSERT_EQ(state.Driver.RunState, RunStateValue::Process);
   ASSERT_TRUE(state.Transfer.TargetHandle.IsOpen());
   EXPECT_FALSE(RequestClose(state));
-  window.dialog_answers.push_back(1);  // delete the unfinished file
-  Tick(state, window);                 // the tick goes on with the file and cancels at its end
+  window.delete_unfinished_answers.push_back(true);
+  Tick(state, window);  // the tick goes on with the file and cancels at its end
   EXPECT_EQ(state.Driver.RunState, RunStateValue::Cancel);
   EXPECT_EQ(window.close_requests, 0);
   Tick(state, window);  // the next slice stops the file, and the finish lets the window close
   EXPECT_EQ(state.Driver.RunState, RunStateValue::Stop);
   EXPECT_EQ(window.close_requests, 1);
-  EXPECT_EQ(window.dialogs.size(), 1u);
+  EXPECT_EQ(window.unfinished_targets, std::vector<std::string>{temp.TypedPath("dst") + "\\src\\big.bin"});
   EXPECT_FALSE(Exists("dst\\src\\big.bin"));
   EXPECT_TRUE(Exists("src\\big.bin"));
   EXPECT_EQ(LastLogLine(), "Операция отменена пользователем!"_cp)
@@ -414,7 +414,7 @@ TEST_F(DriverTest, AFaultInATickIsLoggedOnceAndTheStageTriedAgain) {
   ASSERT_TRUE(StartOperation(state, window));
   for (int i = 0; i < 3; ++i) {
     Tick(state, window);
-    EXPECT_EQ(state.Driver.Stage, kStageReview);
+    EXPECT_EQ(state.Driver.Stage, OperationStage::Review);
   }
   RunToEnd();
   EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "a");
@@ -463,10 +463,9 @@ TEST_F(DriverTest, TheStartRefusesWhatCannotRunAndChangesNothing) {
     refusing.options = window.options;
     c.change(refusing.options);
     EXPECT_FALSE(StartOperation(state, refusing)) << c.name;
-    ASSERT_EQ(refusing.messages.size(), 1u) << c.name;
-    EXPECT_EQ(refusing.messages[0].text, c.message) << c.name;
+    EXPECT_EQ(refusing.refusals, std::vector<std::string>{c.message}) << c.name;
     EXPECT_EQ(state.Driver.RunState, RunStateValue::Empty) << c.name;
-    EXPECT_TRUE(refusing.options_enabled) << c.name;
+    EXPECT_FALSE(refusing.operation_running) << c.name;
   }
   EXPECT_EQ(temp.ReadFile("program\\Программа.ini"_cpv), "untouched");
 
@@ -484,12 +483,12 @@ TEST_F(DriverTest, AJobFileAsksItsQuestionsAndMayGoStraightToTheReview) {
                temp.Child("job.txt"));
   window.options.SaveResults = true;
   window.value_answers.push_back(temp.TypedPath("src"));
-  window.dialog_answers.push_back(2);  // no new scan
+  window.rescan_answers.push_back(false);
   ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
   EXPECT_FALSE(window.options.SaveResults) << "a job file is never overwritten by its results";
-  EXPECT_EQ(state.Driver.Stage, kStageReview);
+  EXPECT_EQ(state.Driver.Stage, OperationStage::Review);
   ASSERT_EQ(window.asked_values.size(), 1u);
-  EXPECT_EQ(window.asked_values[0].prompt, "Введите значение \"Откуда\":"_cp);
+  EXPECT_EQ(window.asked_values[0].wording, "Откуда"_cp);
   EXPECT_EQ(window.asked_values[0].initial, "nowhere");
   RunToEnd();
   EXPECT_TRUE(Exists("dst\\src\\a.txt"));
@@ -497,8 +496,8 @@ TEST_F(DriverTest, AJobFileAsksItsQuestionsAndMayGoStraightToTheReview) {
 
   ScriptedWindow other;
   EXPECT_FALSE(StartFromJobFile(state, other, temp.Child("missing.txt")));
-  ASSERT_EQ(other.messages.size(), 1u);
-  EXPECT_EQ(other.messages[0].text, "Невозможно прочитать файл: "_cp + temp.Child("missing.txt"));
+  EXPECT_EQ(other.refusals,
+            std::vector<std::string>{"Невозможно прочитать файл: "_cp + temp.Child("missing.txt")});
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class LogEventTest : public ::testing::Test {
         FileLine("\\sub\\a.txt", "10 байт"_cp, ""),
     };
     state.LineSizes.assign(state.JobList.size(), 10);
-    state.Driver.Stage = 5;
+    state.Driver.Stage = OperationStage::Transfer;
     ClearLog(state, window);
     AppendToLog(state, window, kStartLine);
   }
@@ -116,7 +116,7 @@ TEST_F(LogEventTest, FolderRemovalDuringTransferNamesTheSourceFolder) {
 
 TEST_F(LogEventTest, FinishNamesFoldersByTheFolderItWasGiven) {
   AtFile(kSubFile);
-  state.Driver.Stage = 10;
+  state.Driver.Stage = OperationStage::Finish;
   LogEvent(state, window, LogCategory::EmptyFoldersCreated, "D:\\dst\\src\\empty");
   LogEvent(state, window, LogCategory::FoldersNotRemoved, "C:\\src\\sub");
   EXPECT_EQ(Grown(), (LineList{"", "Создание пустых папок:"_cp, "   D:\\dst\\src\\empty", "",
@@ -270,13 +270,15 @@ TEST(LogEventGrouping, MatchesBackwardScanOverRandomEventsAndForeignLines) {
         const auto category = static_cast<LogCategory>(categories[pick(categories.size())]);
         const std::string& name = names[pick(names.size())];
         // Folder events come from the finish here, so that the folder is the name itself.
-        state.Driver.Stage = category <= LogCategory::FoldersNotRemoved ? 10 : 5;
+        state.Driver.Stage =
+            category <= LogCategory::FoldersNotRemoved ? OperationStage::Finish : OperationStage::Transfer;
         state.Transfer.CurrentSourcePath = "C:\\src\\" + std::to_string(pick(3)) + "\\" + name;
         state.Counters.FileBytesDone = static_cast<std::int64_t>(pick(2)) * 500;
         LogEvent(state, window, category, name);
         const std::string entry = category == LogCategory::DamagedFiles ? DamagedFileText(state)
-                                  : state.Driver.Stage == 10            ? name
-                                                             : FileNamePart(state.Transfer.CurrentSourcePath);
+                                  : state.Driver.Stage == OperationStage::Finish
+                                      ? name
+                                      : FileNamePart(state.Transfer.CurrentSourcePath);
         LogByBackwardScan(reference, CategoryText(category), entry);
       }
       ASSERT_EQ(state.Log.Lines(), reference) << "seed " << seed << ", step " << step;

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "common/formatting.h"
-#include "platform/name_escape.h"
 #include "support/scripted_window.h"
 
 namespace copier {
@@ -140,16 +137,21 @@ TEST_F(ProgressTest, DeleteModeCountsFiles) {
   EXPECT_EQ(Shown(StatusLine::Label11), "00 час 01 мин 40 сек"_cp);
   EXPECT_EQ(Shown(StatusLine::Label13), "Средняя скорость операции:  12 файлов / сек"_cp);
   EXPECT_EQ(Shown(StatusLine::Label14), "Текущая скорость операции:  21 файл / сек"_cp);
-  EXPECT_EQ(window.progress_bar_length, 200);
+  ASSERT_TRUE(window.progress);
+  EXPECT_EQ(BarLength(*window.progress, 400), 200);
 }
 
 TEST_F(ProgressTest, CurrentSpeedIsSampledOnlyAfterASecond) {
-  window.status_lines[StatusLine::Label14] = "earlier";
-  state.Counters.IntervalBytes = 4 * kMegabyte;
-  state.Counters.IntervalFiles = 3;
   state.Counters.IntervalStart = Now() - 0.5 * kSecond;
   ShowProgress(state, window);
-  EXPECT_EQ(Shown(StatusLine::Label14), "earlier");
+  EXPECT_EQ(Shown(StatusLine::Label14), "") << "no sample yet";
+
+  state.Counters.CurrentRate = 1500;
+  state.Counters.IntervalBytes = 4 * kMegabyte;
+  state.Counters.IntervalFiles = 3;
+  ShowProgress(state, window);
+  EXPECT_EQ(Shown(StatusLine::Label14), "Текущая скорость операции: 1,465 Кбайт / сек"_cp)
+      << "the last sample stays";
   EXPECT_EQ(state.Counters.IntervalBytes, 4 * kMegabyte);
 
   state.Counters.IntervalStart = Now() - 2 * kSecond;
@@ -160,7 +162,7 @@ TEST_F(ProgressTest, CurrentSpeedIsSampledOnlyAfterASecond) {
   EXPECT_GT(state.Counters.IntervalStart, Now() - kSecond);
 }
 
-TEST_F(ProgressTest, BarLengthRoundsHalvesToEven) {
+TEST(BarLength, RoundsHalvesToEven) {
   const struct {
     int width;
     std::int64_t done, total, skipped;
@@ -171,12 +173,11 @@ TEST_F(ProgressTest, BarLengthRoundsHalvesToEven) {
       {7, 1, 2, 0, 4},                                                                       // 3,5
   };
   for (const auto& c : cases) {
-    window.progress_bar_width = c.width;
-    state.Counters.BytesDone = c.done;
-    state.Counters.BytesTotal = c.total;
-    state.Counters.BytesSkipped = c.skipped;
-    ShowProgress(state, window);
-    EXPECT_EQ(window.progress_bar_length, c.length) << c.width << " " << c.done << "/" << c.total;
+    ProgressSnapshot progress;
+    progress.BytesDone = c.done;
+    progress.BytesTotal = c.total;
+    progress.BytesSkipped = c.skipped;
+    EXPECT_EQ(BarLength(progress, c.width), c.length) << c.width << " " << c.done << "/" << c.total;
   }
 }
 
@@ -184,7 +185,7 @@ TEST_F(ProgressTest, PerFileLinesClearWhenTheOperationStopsOrPassesTheLastLine) 
   for (const bool stop : {true, false}) {
     state.Driver.RunState = stop ? RunStateValue::Stop : RunStateValue::Process;
     state.Driver.CurrentLineIndex = stop ? 3 : 5;
-    window.status_lines[StatusLine::Label14] = "earlier";
+    state.Counters.CurrentRate = 5;
     ShowProgress(state, window);
     for (const StatusLine line : {StatusLine::Label5, StatusLine::Label6, StatusLine::Label7,
                                   StatusLine::Label10, StatusLine::Label11, StatusLine::Label14}) {
@@ -201,64 +202,6 @@ TEST(FileSizeAt, ClampsTheIndexIntoTheList) {
   EXPECT_EQ(FileSizeAt(sizes, -1), 7);
   EXPECT_EQ(FileSizeAt(sizes, 1), 8);
   EXPECT_EQ(FileSizeAt(sizes, 3), 9);
-}
-
-// Widths that differ per character, so that a cut by character count alone would go wrong.
-class UnevenWindow : public test::ScriptedWindow {
- public:
-  int TextWidth(std::string_view text) override {
-    ++measurements;
-    int width = 0;
-    for (const char c : text)
-      width += 3 + static_cast<unsigned char>(c) % 9;
-    return width;
-  }
-  int measurements = 0;
-};
-
-std::string ShortenOneByOne(WindowOperations& ops, std::string_view path) {
-  if (ops.TextWidth(path) <= kCurrentFileLineWidth) return std::string(path);
-  std::string text = "..." + std::string(path);
-  while (ops.TextWidth(text) > kCurrentFileLineWidth && text.size() > 3)
-    text.erase(3, 1);
-  return text;
-}
-
-TEST(ShortenPath, KeepsAsMuchOfTheEndAsFits) {
-  test::ScriptedWindow window;  // 7 pixels a character: 58 fit
-  const std::string fits = "C:\\" + std::string(55, 'a');
-  EXPECT_EQ(ShortenPath(window, fits), fits);
-  const std::string path = "C:\\" + std::string(100, 'a') + "\\фото.jpg"_cp;
-  const std::string shown = ShortenPath(window, path);
-  EXPECT_EQ(shown, "..." + path.substr(path.size() - 55));
-
-  UnevenWindow uneven;
-  std::mt19937 random(7);
-  for (int round = 0; round < 300; ++round) {
-    std::string long_path = "D:";
-    const auto length = std::uniform_int_distribution<std::size_t>(0, 200)(random);
-    while (long_path.size() < length)
-      long_path += static_cast<char>(std::uniform_int_distribution<int>(32, 255)(random));
-    EXPECT_EQ(ShortenPath(uneven, long_path), ShortenOneByOne(uneven, long_path)) << long_path;
-  }
-
-  uneven.measurements = 0;
-  const std::string very_long = std::string(4000, 'x') + "\\end.txt";
-  EXPECT_TRUE(ShortenPath(uneven, very_long).ends_with("\\end.txt"));
-  EXPECT_LT(uneven.measurements, 20);
-}
-
-TEST(ShortenPath, CutsBetweenCharactersNeverInsideAnEscape) {
-  test::ScriptedWindow window;
-  std::string path = "/home/u/";
-  for (int i = 0; i < 60; ++i)
-    path += HeldFromSystem("😀");
-  const std::string shown = ShortenPath(window, path);
-  ASSERT_TRUE(shown.starts_with("...")) << shown;
-  const std::string kept = shown.substr(3);
-  EXPECT_TRUE(path.ends_with(kept)) << shown;
-  EXPECT_TRUE(kept.starts_with(HeldFromSystem("😀")) && kept.size() % 9 == 0)
-      << "whole escapes only: " << shown;
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(Review, ExecutingCountsEveryFileLineAndCancellingDropsTheJob) {
   CancelReview(state);
   EXPECT_TRUE(state.JobList.empty() && state.ErrorList.empty());
   EXPECT_EQ(state.Driver.RunState, RunStateValue::Cancel);
-  EXPECT_EQ(state.Driver.Stage, kStageFinish);
+  EXPECT_EQ(state.Driver.Stage, OperationStage::Finish);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 
@@ -198,8 +199,8 @@ TEST_F(ScannerTest, SizeRangeIncludesBothBounds) {
     folder.WriteFile("big", "");
     std::filesystem::resize_file(folder.OsChild("big"), c.size);
     state = EngineState();
-    state.Driver.MinSizeMB = c.min_mb;
-    state.Driver.MaxSizeMB = c.max_mb;
+    state.Driver.Values.MinSizeMB = c.min_mb;
+    state.Driver.Values.MaxSizeMB = c.max_mb;
     StartJob(folder.Path());
     ScanSourceBlocks(state, window, context);
     EXPECT_EQ(Sorted(ScannedLines()), Sorted(std::vector<std::string>{
@@ -215,10 +216,9 @@ TEST_F(ScannerTest, RelativePathKeepsNamesHoldingTheSourceFolderText) {
   temp.MakeFolder("data\\DATA");
   temp.WriteFile("data\\metadata.txt", "1");
   temp.WriteFile("data\\DATA\\data.bin", "1");
-  SetProgramFolder(temp.Path());
+  const test::ScopedProgramFolder program_folder(temp.Path());
   StartJob("data");
   ScanSourceBlocks(state, window, context);
-  SetProgramFolder("");
   EXPECT_EQ(Sorted(ScannedLines()), Sorted(std::vector<std::string>{
                                         FolderLine(""),
                                         FolderLine("\\DATA"),
@@ -445,7 +445,7 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
   window.options.UpdateInterval = "100000";
   const auto texts = [&] { return window.notices.at(0).texts; };
 
-  context.ScanNotice = window.OpenNotice("Сбор информации о файлах ..."_cp, NoticeStyle{});
+  context.ScanNotice = window.OpenScanNotice("Сбор информации о файлах ..."_cp);
   ScanTemp();
   ASSERT_EQ(texts().size(), 2u) << "the opening text and one refresh at the first file";
   EXPECT_EQ(texts()[1],
@@ -475,7 +475,7 @@ TEST_F(ScannerTest, NoticeIsRefreshedAtTheFirstFileAndThenOncePerInterval) {
 TEST_F(ScannerTest, ANoticeIsRefreshedAtMostOncePerScreenFrame) {
   temp.WriteFile("a.txt", "1");
   window.options.UpdateInterval = "1";
-  context.ScanNotice = window.OpenNotice("Сбор информации о файлах ..."_cp, NoticeStyle{});
+  context.ScanNotice = window.OpenScanNotice("Сбор информации о файлах ..."_cp);
   const auto refreshes = [&] { return window.notices.at(0).texts.size() - 1; };
   const struct {
     double since_last_refresh;

@@ -7,6 +7,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/settings_support.h"
 #include "support/temp_folder.h"
 
@@ -21,9 +22,6 @@ using test::kDefaultSettingsFile;
 
 class SettingsTest : public testing::Test {
  protected:
-  void SetUp() override { SetProgramFolder(temp.Path()); }
-  void TearDown() override { SetProgramFolder(""); }
-
   LineList FileLines() const {
     LineList lines;
     EXPECT_TRUE(LoadTextFile(lines, temp.Child("Программа.ini"_cpv)));
@@ -31,6 +29,7 @@ class SettingsTest : public testing::Test {
   }
 
   TempFolder temp;
+  const test::ScopedProgramFolder program_folder{temp.Path()};
   EngineState state;
   RecordedControls controls;
 };

@@ -200,31 +200,30 @@ TEST_F(TransferTest, AFailedFileIsSkippedOnlyInTheMainPass) {
 }
 
 TEST_F(TransferTest, CancelInTheMiddleOfAFileAsksAboutThePartialTarget) {
-  for (const int answer : {1, 2}) {
-    const std::string name = answer == 1 ? "\\deleted.bin" : "\\kept.bin";
+  for (const bool delete_target : {true, false}) {
+    const std::string name = delete_target ? "\\deleted.bin" : "\\kept.bin";
     state.Driver.RunState = RunStateValue::Cancel;
-    state.Driver.Stage = 5;
+    state.Driver.Stage = OperationStage::Transfer;
     ClearLog(state, window);
     AddFile(name, Pattern(3 * kChunk));
     clock_step = 100;
-    window.dialog_answers.push_back(answer);
+    window.delete_unfinished_answers.push_back(delete_target);
     EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
     EXPECT_EQ(state.Driver.RunState, RunStateValue::Stop);
-    EXPECT_EQ(state.Driver.Stage, 10);
-    ASSERT_FALSE(window.dialogs.empty());
-    EXPECT_EQ(window.dialogs.back().text,
-              "Удалить необработанный файл: "_cp + temp.Child("dst\\src") + name + "?");
+    EXPECT_EQ(state.Driver.Stage, OperationStage::Finish);
+    ASSERT_FALSE(window.unfinished_targets.empty());
+    EXPECT_EQ(window.unfinished_targets.back(), temp.Child("dst\\src") + name);
     EXPECT_TRUE(window.timer_running);
     EXPECT_EQ(Info(), "") << "a stopped file keeps its verdict";
     EXPECT_EQ(state.Counters.FilesDone, 0);
-    EXPECT_EQ(Exists("dst\\src" + name), answer == 2);
-    EXPECT_EQ(Logged(LogCategory::UnfinishedFileDeleted), answer == 1);
+    EXPECT_EQ(Exists("dst\\src" + name), !delete_target);
+    EXPECT_EQ(Logged(LogCategory::UnfinishedFileDeleted), delete_target);
     EXPECT_TRUE(Exists("src" + name)) << "a stopped file's source stays";
     EXPECT_TRUE(state.Transfer.SourceHandle.IsOpen()) << "closed by the finish";
     EXPECT_FALSE(state.Transfer.TargetHandle.IsOpen()) << "the kept part is under its name already";
     EXPECT_EQ(Step(TransferMode::CloseOnly), TransferResult::LineDone);
     EXPECT_FALSE(state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen());
-    if (answer == 2) {
+    if (!delete_target) {
       EXPECT_EQ(std::filesystem::file_size(temp.OsChild("dst\\src" + name)), std::size_t{kChunk});
     }
   }

@@ -77,12 +77,12 @@ TEST_F(WholeCopyTest, TheTargetAppearsUnderItsNameOnlyWhenCompleteAndTheOldCopyS
 }
 
 TEST_F(WholeCopyTest, CancelAnsweredEitherWay) {
-  for (const int answer : {1, 2}) {
-    const std::string name = answer == 1 ? "deleted.bin" : "kept.bin";
+  for (const bool delete_target : {true, false}) {
+    const std::string name = delete_target ? "deleted.bin" : "kept.bin";
     state.Driver.RunState = RunStateValue::Cancel;
     AddFile("\\" + name, Pattern(3 * kChunk));
     clock_step = 100;
-    window.dialog_answers.push_back(answer);
+    window.delete_unfinished_answers.push_back(delete_target);
     EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
     EXPECT_FALSE(state.Transfer.TargetHandle.IsOpen());
     EXPECT_EQ(Step(TransferMode::CloseOnly), TransferResult::LineDone);

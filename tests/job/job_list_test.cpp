@@ -399,7 +399,6 @@ TEST(SaveJobFile, LeavesAnExistingFileItCannotReadAlone) {
   const std::string path = temp.Child("held.txt");
   const std::string kept = "; only line\r\n";
   temp.WriteFile("held.txt", kept);
-  SeedRandom(1);
   {
     File holder = File::HoldExclusive(path);
     ASSERT_TRUE(holder.IsOpen());

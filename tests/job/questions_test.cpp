@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/program_folder.h"
+
 #include <string>
 
 #include "platform/system.h"
@@ -32,7 +34,7 @@ TEST(AskQuestion, AsksEachWordingOnceAndFallsBackToTheDefault) {
   AskQuestion(questions, "<Вопрос ответ=\"x\">"_cpv, [](std::string_view, std::string_view) { return ""; });
 
   ASSERT_EQ(user.asked.size(), 2u) << "a wording already asked is not asked again";
-  EXPECT_EQ(user.asked[0].first, "Введите значение \"Диск с фотографиями\":"_cpv);
+  EXPECT_EQ(user.asked[0].first, "Диск с фотографиями"_cpv);
   EXPECT_EQ(user.asked[0].second, "E:");
   EXPECT_EQ(questions.QuestionNames, (std::vector<std::string>{"Диск с фотографиями"_cp, "Папка"_cp, ""}));
   EXPECT_EQ(questions.QuestionAnswers, (std::vector<std::string>{"F:", "Архив"_cp, "x"}))
@@ -41,8 +43,7 @@ TEST(AskQuestion, AsksEachWordingOnceAndFallsBackToTheDefault) {
 
 class NormalisePathTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetProgramFolder("C:\\Prog\\Bin"); }
-  void TearDown() override { SetProgramFolder(""); }
+  const test::ScopedProgramFolder program_folder{"C:\\Prog\\Bin"};
 };
 
 TEST_F(NormalisePathTest, TidiesAndSubstitutes) {

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "platform/cp1251.h"
 #include "platform/name_escape.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -165,21 +168,20 @@ TEST(System, CalendarConversionsAndClock) {
 
 TEST(System, ProgramFolderCanBeNamed) {
   EXPECT_NE(ProgramFilePath().find("platform_tests"), std::string::npos);
-  SetProgramFolder("/tmp/elsewhere");
+  const test::ScopedProgramFolder program_folder("/tmp/elsewhere");
   EXPECT_EQ(ProgramFilePath(), "/tmp/elsewhere\\platform_tests");
-  SetProgramFolder("");
 }
 
 TEST(System, ProgramFolderOptionIsTakenOutOfTheCommandLine) {
   char program[] = "copier", option[] = "--program-folder", folder[] = "/tmp/Программа", rest[] = "-x";
   char* argv[] = {program, option, folder, rest, nullptr};
   int argc = 4;
+  const test::ScopedProgramFolder program_folder;
   ASSERT_EQ(ApplyProgramFolderOption(argc, argv), "");
   EXPECT_EQ(argc, 2);
   EXPECT_STREQ(argv[1], "-x");
   EXPECT_EQ(argv[2], nullptr);
   EXPECT_EQ(ProgramFilePath(), "/tmp/Программа\\platform_tests"_cp);
-  SetProgramFolder("");
 
   char* incomplete[] = {program, option, nullptr};
   argc = 2;
@@ -190,18 +192,26 @@ TEST(System, ProgramFolderOptionIsTakenOutOfTheCommandLine) {
   argc = 3;
   EXPECT_EQ(ApplyProgramFolderOption(argc, named), "");
   EXPECT_EQ(OsPath(ProgramFilePath()), "/tmp/日本/platform_tests");
-  SetProgramFolder("");
 }
 
-TEST(System, SeededRandomStaysInRangeAndRepeats) {
-  SeedRandom(7);
-  std::vector<int> first;
-  for (int i = 0; i < 100; ++i)
-    first.push_back(RandomBelow(10));
-  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](int v) { return v >= 0 && v < 10; }));
-  SeedRandom(7);
-  for (int v : first)
-    EXPECT_EQ(RandomBelow(10), v);
+// Temporary names drawn at the same moment by two threads, or by two runs, must not meet: each thread's
+// generator is seeded by the system, not with one seed for all.
+TEST(System, RandomStaysInRangeAndDiffersBetweenThreads) {
+  const auto draw = [] {
+    std::vector<int> numbers;
+    for (int i = 0; i < 20; ++i)
+      numbers.push_back(RandomBelow(1000000000));
+    return numbers;
+  };
+  std::vector<int> other;
+  std::thread([&other, &draw] { other = draw(); }).join();
+  const std::vector<int> own = draw();
+  EXPECT_NE(own, other);
+  for (int i = 0; i < 1000; ++i) {
+    const int number = RandomBelow(10);
+    EXPECT_TRUE(number >= 0 && number < 10) << number;
+  }
+  EXPECT_EQ(RandomBelow(1), 0);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ OneBlock::OneBlock() {
   temp.MakeFolder("dst");
   state.Clock = [this] { return now += clock_step; };
   state.Driver.RunState = RunStateValue::Process;
-  state.Driver.Stage = kStageTransfer;
+  state.Driver.Stage = OperationStage::Transfer;
   state.Driver.TransferBuffer.resize(kChunk);
   state.Driver.CurrentSourceFolder = temp.Child("src");
   state.Driver.CurrentDestinationFolder = temp.Child("dst");

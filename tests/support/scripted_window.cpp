@@ -38,8 +38,19 @@ void ScriptedWindow::AppendToLogPanel(std::string_view text) {
     log_panel.emplace_back(line);
 }
 
-int ScriptedWindow::TextWidth(std::string_view text) {
-  return static_cast<int>(text.size()) * pixels_per_character;
+void ScriptedWindow::ShowOperationEnded(const std::vector<std::string_view>& categories) {
+  operation_running = false;
+  error_categories.assign(categories.begin(), categories.end());
+}
+
+void ScriptedWindow::ShowProgress(const ProgressSnapshot& snapshot) {
+  progress = snapshot;
+  status_lines = StatusLinesOf(snapshot);
+}
+
+void ScriptedWindow::ClearProgress() {
+  progress.reset();
+  status_lines = {};
 }
 
 void ScriptedWindow::ShowReview() {
@@ -48,36 +59,31 @@ void ScriptedWindow::ShowReview() {
   if (review_action) review_action();
 }
 
-ReadErrorPolicy ScriptedWindow::ShowReadErrorWindow(std::string_view source_path) {
+ReadErrorPolicy ScriptedWindow::AskReadError(std::string_view source_path) {
   read_error_paths.emplace_back(source_path);
   EXPECT_FALSE(timer_running) << "the read-error window must be shown with the timer stopped";
   return TakeAnswer(read_error_answers, "read-error window", ReadErrorPolicy{});
 }
 
-int ScriptedWindow::MessageDialog(std::string_view title, std::string_view text, std::string_view,
-                                  std::string_view, std::string_view, int) {
-  dialogs.push_back({std::string(title), std::string(text)});
-  return TakeAnswer(dialog_answers, "message dialog", 3);
+bool ScriptedWindow::AskDeleteUnfinishedTarget(std::string_view target_path) {
+  unfinished_targets.emplace_back(target_path);
+  EXPECT_FALSE(timer_running) << "a question must be asked with the timer stopped";
+  return TakeAnswer(delete_unfinished_answers, "unfinished-file question", true);
 }
 
-void ScriptedWindow::ShowMessageText(std::string_view title, std::string_view text) {
-  messages.push_back({std::string(title), std::string(text)});
+bool ScriptedWindow::AskRescanJobFolders() {
+  ++rescan_questions;
+  return TakeAnswer(rescan_answers, "rescan question", true);
 }
 
-std::string ScriptedWindow::AskValue(std::string_view title, std::string_view prompt,
-                                     std::string_view initial, std::string_view, char) {
-  asked_values.push_back({std::string(title), std::string(prompt), std::string(initial)});
+std::string ScriptedWindow::AskQuestionValue(std::string_view wording, std::string_view initial) {
+  asked_values.push_back({std::string(wording), std::string(initial)});
   return TakeAnswer(value_answers, "value question", std::string());
 }
 
-std::unique_ptr<Notice> ScriptedWindow::OpenNotice(std::string_view text, const NoticeStyle& style) {
-  notices.push_back({{std::string(text)}, style, true});
+std::unique_ptr<Notice> ScriptedWindow::OpenScanNotice(std::string_view text) {
+  notices.push_back({{std::string(text)}, true});
   return std::make_unique<RecordedNotice>(notices, notices.size() - 1);
-}
-
-std::string ScriptedWindow::StatusText(StatusLine line) const {
-  const auto found = status_lines.find(line);
-  return found == status_lines.end() ? std::string() : found->second;
 }
 
 }  // namespace copier::test

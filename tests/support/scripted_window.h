@@ -2,9 +2,10 @@
 // dialogs from queues that the test fills. An unexpected question (an empty queue) fails the test.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,30 +16,23 @@ namespace copier::test {
 class ScriptedWindow : public WindowOperations {
  public:
   struct AskedValue {
-    std::string title, prompt, initial;
-  };
-  struct ShownMessage {
-    std::string title, text;
+    std::string wording, initial;
   };
   struct NoticeRecord {
     std::vector<std::string> texts;  // the opening text, then every SetText
-    NoticeStyle style;
     bool open = true;
   };
 
   // What the main window shows; tests change it between and during operations.
   OperationOptions options;
-  bool options_enabled = true;
+  bool operation_running = false;  // between ShowOperationRunning and ShowOperationEnded
   bool timer_running = true;
   std::vector<std::string> log_panel;
-  std::string log_title;
-  std::vector<std::string> error_selector_items;
-  bool error_selector_visible = false;
-  std::map<StatusLine, std::string> status_lines;
-  int progress_bar_width = 400;
-  int progress_bar_length = -1;  // -1: no bar drawn
-  int pixels_per_character = 7;
-  ScreenPoint window_position{100, 200};
+  // The categories of the last ShowOperationEnded.
+  std::vector<std::string> error_categories;
+  // The lines of the last snapshot (none shown: all empty), and the snapshot itself.
+  std::array<std::string, kStatusLineCount> status_lines;
+  std::optional<ProgressSnapshot> progress;
   bool execute_main_list = true;
   std::vector<NoticeRecord> notices;
   // A cancel that arrives while a tick runs, as a terminal's signal does.
@@ -46,38 +40,29 @@ class ScriptedWindow : public WindowOperations {
 
   // Answers, consumed in order.
   std::deque<std::string> value_answers;
-  std::deque<int> dialog_answers;
+  std::deque<bool> rescan_answers;
+  std::deque<bool> delete_unfinished_answers;
   std::deque<ReadErrorPolicy> read_error_answers;
   // Stands in for the review window's choice; runs with the timer stopped.
   std::function<void()> review_action;
 
   // What was asked and shown.
   std::vector<AskedValue> asked_values;
-  std::vector<ShownMessage> dialogs;   // MessageDialog texts
-  std::vector<ShownMessage> messages;  // ShowMessageText texts
+  std::vector<std::string> unfinished_targets;  // AskDeleteUnfinishedTarget's paths
+  int rescan_questions = 0;
+  std::vector<std::string> refusals;
   std::vector<std::string> read_error_paths;
   int review_count = 0;
   int close_requests = 0;
-  int numbering_rule_count = 0;
 
   OperationOptions Options() override { return options; }
-  void SetOptionsEnabled(bool enabled) override { options_enabled = enabled; }
-  void ApplyNumberingRule() override { ++numbering_rule_count; }
   void TurnSaveResultsOff() override { options.SaveResults = false; }
+  void ShowOperationRunning() override { operation_running = true; }
+  void ShowOperationEnded(const std::vector<std::string_view>& categories) override;
   void ClearLogPanel() override { log_panel.clear(); }
   void AppendToLogPanel(std::string_view text) override;
-  void SetLogTitle(std::string_view title) override { log_title = title; }
-  void ClearErrorSelector() override { error_selector_items.clear(); }
-  void AddErrorSelectorItem(std::string_view item) override { error_selector_items.emplace_back(item); }
-  int ErrorSelectorItemCount() override { return static_cast<int>(error_selector_items.size()); }
-  void ClearErrorSelectorText() override {}
-  void SetErrorSelectorVisible(bool visible) override { error_selector_visible = visible; }
-  void SetStatusLine(StatusLine line, std::string_view text) override { status_lines[line] = text; }
-  int ProgressBarWidth() override { return progress_bar_width; }
-  void DrawProgressBar(int length) override { progress_bar_length = length; }
-  void EraseProgressBar() override { progress_bar_length = -1; }
-  int TextWidth(std::string_view text) override;
-  ScreenPoint WindowPosition() override { return window_position; }
+  void ShowProgress(const ProgressSnapshot& snapshot) override;
+  void ClearProgress() override;
   void StopTimer() override { timer_running = false; }
   void StartTimer() override { timer_running = true; }
   void CloseMainWindow() override { ++close_requests; }
@@ -86,18 +71,16 @@ class ScriptedWindow : public WindowOperations {
   void ShowReview() override;
   bool ExecuteMainList() override { return execute_main_list; }
 
-  ReadErrorPolicy ShowReadErrorWindow(std::string_view source_path) override;
-  ReadErrorPolicy ResetReadErrorWindow() override { return ReadErrorPolicy{}; }
+  ReadErrorPolicy AskReadError(std::string_view source_path) override;
+  ReadErrorPolicy InitialReadErrorPolicy() override { return ReadErrorPolicy{}; }
+  bool AskDeleteUnfinishedTarget(std::string_view target_path) override;
+  bool AskRescanJobFolders() override;
+  std::string AskQuestionValue(std::string_view wording, std::string_view initial) override;
+  void ShowRefusal(std::string_view reason) override { refusals.emplace_back(reason); }
 
-  int MessageDialog(std::string_view title, std::string_view text, std::string_view button1,
-                    std::string_view button2, std::string_view button3, int kind) override;
-  void ShowMessageText(std::string_view title, std::string_view text) override;
-  std::string AskValue(std::string_view title, std::string_view prompt, std::string_view initial,
-                       std::string_view edit_mask, char password_character) override;
+  std::unique_ptr<Notice> OpenScanNotice(std::string_view text) override;
 
-  std::unique_ptr<Notice> OpenNotice(std::string_view text, const NoticeStyle& style) override;
-
-  std::string StatusText(StatusLine line) const;
+  std::string StatusText(StatusLine line) const { return status_lines[static_cast<std::size_t>(line)]; }
 };
 
 }  // namespace copier::test

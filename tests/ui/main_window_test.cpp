@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +31,9 @@
 #include "file_dialog_look.h"
 #include "modal_driver.h"
 #include "platform/cp1251.h"
+#include "platform/name_escape.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/settings_support.h"
 #include "support/temp_folder.h"
 #include "ui/Unit2.h"
@@ -96,12 +99,11 @@ class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     temp.MakeFolder("program");
-    SetProgramFolder(temp.Child("program"));
+    program_folder.emplace(temp.Child("program"));
     // Closing the window must not end the test program.
     QApplication::setQuitOnLastWindowClosed(false);
   }
   void TearDown() override {
-    SetProgramFolder("");
     QApplication::setQuitOnLastWindowClosed(true);
   }
 
@@ -139,6 +141,7 @@ class MainWindowTest : public testing::Test {
   }
 
   TempFolder temp;
+  std::optional<test::ScopedProgramFolder> program_folder;
 };
 
 // The folder an installed program falls back on is hard to guess; one named on the command line is not.
@@ -148,7 +151,7 @@ TEST_F(MainWindowTest, TheTitleNamesTheProgramFolderOnlyWhenItIsTheUsersDataFold
   setenv("XDG_DATA_HOME", temp.OsChild("data").c_str(), 1);
   EXPECT_EQ(NewWindow()->windowTitle(), Qt8("Копирование файлов"));
   temp.MakeFolder("data\\copier");
-  SetProgramFolder(temp.Child("data\\copier"));
+  const test::ScopedProgramFolder data_folder(temp.Child("data\\copier"));
   const QString folder = QString::fromStdString(temp.OsChild("data\\copier").string());
   EXPECT_EQ(NewWindow()->windowTitle(), Qt8("Копирование файлов — ") + folder);
   if (saved == nullptr) {
@@ -222,7 +225,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheWindowsDesignPutsThem) {
   }
   // The log panel fills Panel2, below the error selector once that shows.
   EXPECT_EQ(window->Memo1->geometry(), QRect(0, 0, 225, 249));
-  window->SetErrorSelectorVisible(true);
+  window->ShowOperationEnded({"Не удалены папки:"_cpv});
   QApplication::processEvents();
   EXPECT_EQ(window->ComboBox1->mapTo(window->Panel2, QPoint()), QPoint(0, 0));
   EXPECT_EQ(window->ComboBox1->size(), QSize(225, 21));
@@ -557,10 +560,86 @@ TEST_F(CopyThroughTheWindow, AChangedUpdateIntervalLengthensOrShortensTheNextSli
     EXPECT_NEAR(chunks_in_next_tick(), interval, 2);
   }
   // The cancel offers to delete the part written of the open file.
-  WhenModalShown([](QWidget& question) { ClickButton(question, QStringLiteral("Button1")); });
+  QString asked;
+  WhenModalShown([&asked](QWidget& question) {
+    asked = question.findChild<QLabel*>(QStringLiteral("Label"))->text();
+    ClickButton(question, QStringLiteral("Button1"));
+  });
   window->Button5->click();
   TickToTheEnd(*window);
+  EXPECT_EQ(asked, Qt8("Удалить необработанный файл: ") +
+                       ToQt(temp.TypedPath("Архив\\Фото\\большой.bin"_cpv)) + QStringLiteral("?"));
   EXPECT_FALSE(std::filesystem::exists(temp.OsChild("Архив\\Фото\\большой.bin"_cpv)));
+}
+
+// A termination request or a lost terminal is the close box: the operation is cancelled, whatever window
+// waits for the user, the unfinished file goes unasked, and the window closes once the operation ended.
+TEST_F(CopyThroughTheWindow, AStopRequestCancelsTheOperationThenClosesTheWindow) {
+  temp.WriteFile("Фото\\большой.bin"_cpv, std::string(4 << 20, 'b'));
+  for (const bool in_review : {true, false}) {
+    SCOPED_TRACE(in_review ? "while the review is shown" : "in the middle of a file");
+    const auto window = NewWindow();
+    window->show();
+    double now = 0;
+    window->State().Clock = [&now] { return now += 1; };
+    for (QLineEdit* field : {window->Edit1, window->Edit2})
+      field->clear();  // of the last round, from the settings
+    window->Memo3->clear();
+    TypeOptions(*window);
+    window->Memo2->setPlainText(QStringLiteral("*.bin"));
+    window->Edit3->setText(QStringLiteral("1024"));
+    window->Button3->click();
+    int asked = 0;
+    if (in_review) {
+      WhenModalShown([&window](QWidget&) { window->SeeStopRequests(1); });
+    } else {
+      ExecuteWhenReviewShown(*window);
+    }
+    window->Timer1Timer();
+    if (!in_review) {
+      ASSERT_TRUE(window->State().Transfer.TargetHandle.IsOpen());
+      window->SeeStopRequests(1);
+      WhenModalShown([&asked](QWidget& question) {
+        ++asked;
+        question.close();
+      });
+      for (int tick = 0; tick < 1000 && window->isVisible(); ++tick)
+        window->Timer1Timer();
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Lines(*window->Memo1).last(), Qt8("Операция отменена пользователем!"));
+    EXPECT_FALSE(std::filesystem::exists(temp.OsChild("Архив\\Фото\\большой.bin"_cpv)));
+    EXPECT_EQ(std::filesystem::file_size(temp.OsChild("Фото\\большой.bin"_cpv)), std::size_t{4 << 20});
+  }
+}
+
+// The current file's line holds 410 pixels of the path's end; a name the code page cannot spell is held
+// as an escape, and the cut falls between the characters shown, never inside an escape or a character.
+TEST_F(MainWindowTest, ALongCurrentFileIsCutBetweenCharacters) {
+  const auto window = NewWindow();
+  std::string emoji_names;
+  for (int i = 0; i < 60; ++i)
+    emoji_names += "\\" + HeldFromSystem("😀");
+  for (const std::string& path : {"/home/u/Фото"_cp + emoji_names + "\\конец.jpg"_cp,
+                                  "/home/u/" + std::string(100, 'a') + "\\фото.jpg"_cp}) {
+    ProgressSnapshot progress;
+    progress.CurrentFile = path;
+    window->ShowProgress(progress);
+    const QString shown = window->Label6->text();
+    const QString whole = ToQt(path);
+    SCOPED_TRACE(shown.toStdString());
+    ASSERT_TRUE(shown.startsWith(QStringLiteral("...")));
+    EXPECT_TRUE(whole.endsWith(shown.mid(3)));
+    EXPECT_FALSE(shown.mid(3).front().isLowSurrogate());
+    EXPECT_FALSE(shown.contains(QLatin1Char(';')) || shown.contains(QLatin1Char('\\')));
+    EXPECT_LE(QFontMetrics(window->Label6->font()).horizontalAdvance(shown), 410);
+    const qsizetype kept = shown.size() - 3;
+    const qsizetype before = whole.size() - kept - (whole[whole.size() - kept - 1].isLowSurrogate() ? 2 : 1);
+    const QString one_more = QStringLiteral("...") + whole.mid(before);
+    EXPECT_GT(QFontMetrics(window->Label6->font()).horizontalAdvance(one_more), 410)
+        << "a character more would still have fitted";
+  }
 }
 
 TEST_F(MainWindowTest, OpenOffersJobFilesFromTheProgramFolderAndACancelChangesNothing) {
@@ -598,7 +677,7 @@ TEST_F(MainWindowTest, OpenOffersJobFilesFromTheProgramFolderAndACancelChangesNo
   EXPECT_EQ(question, Qt8("Обновить (найти) все файлы, находящиеся в исходных папках?"));
   EXPECT_FALSE(window->CheckBox5->isChecked());
   EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Process);
-  EXPECT_EQ(window->State().Driver.Stage, 3);
+  EXPECT_EQ(window->State().Driver.Stage, OperationStage::Review);
   EXPECT_EQ(SettingsFile()[13], "CheckBox5.Checked=0");
 }
 
@@ -702,9 +781,8 @@ TEST_F(MainWindowTest, TheErrorSelectorsListShowsItsItemsInFull) {
   const auto window = NewWindow();
   window->show();
   const QString longest = Qt8("По запросу пользователя в первую очередь обработаны файлы:");
-  window->AddErrorSelectorItem("Не удалены папки:"_cpv);
-  window->AddErrorSelectorItem(FromQt(longest));
-  window->SetErrorSelectorVisible(true);
+  const std::string longest_held = FromQt(longest);
+  window->ShowOperationEnded({"Не удалены папки:"_cpv, longest_held});
   window->ComboBox1->showPopup();
   const QAbstractItemView& list = *window->ComboBox1->view();
   EXPECT_GE(list.viewport()->width(), QFontMetrics(list.font()).horizontalAdvance(longest));

@@ -14,6 +14,7 @@
 #include "modal_driver.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 #include "ui/qt_text.h"
 #include "ui/window_style.h"
@@ -160,14 +161,13 @@ TEST(MessageDialog, SecondWindowIsRefusedWhileOneIsOpen) {
 
 TEST(MessageDialog, SoundsLieOnWindowsDrivesWhichNameNothingHereSoTheDialogStaysSilent) {
   const TempFolder folder;
-  SetProgramFolder(folder.Path());
+  const test::ScopedProgramFolder program_folder(folder.Path());
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.OsChild("").string())));
   // A folder named like a drive, in the current folder and in the program's, is still no drive.
   folder.MakeFolder("D:\\WINDOWS\\Media");
   folder.WriteFile("D:\\WINDOWS\\Media\\notify.wav", "RIFF");
   for (const int kind : {1, 2, 3, 4})
     EXPECT_TRUE(MessageSoundFile(kind).isEmpty()) << kind;
-  SetProgramFolder("");
 }
 
 }  // namespace

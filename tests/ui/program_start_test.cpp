@@ -26,9 +26,12 @@ TEST(ProgramStart, TheWindowStartsWithTheSettingsOfTheNamedFolderAndRunsUntilClo
   };
   EXPECT_TRUE(QTest::qWaitFor(loaded, 30000)) << "no settings file written at the start";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some ticks of the window's timer
+  // A termination request (as at logout) closes the window as its close box does; it used to kill the
+  // program on the spot, whatever it was doing.
   program.Signal(SIGTERM);
   const ProgramResult result = program.Wait();
-  EXPECT_EQ(result.signal, SIGTERM) << "the program ended before it was told to: " << result.err;
+  EXPECT_EQ(result.signal, 0) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
 }
 

@@ -14,6 +14,7 @@
 #include "modal_driver.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 #include "ui/Unit2.h"
@@ -43,7 +44,7 @@ class ReviewedWindow : public test::ScriptedWindow {
 TEST(ReviewEndToEnd, AFileMovedToTheForbiddenListIsNotCopiedAndEveryOtherFileIs) {
   TempFolder temp;
   temp.MakeFolder("program");
-  SetProgramFolder(temp.Child("program"));
+  const test::ScopedProgramFolder program_folder(temp.Child("program"));
   temp.MakeFolder("src");
   temp.MakeFolder("src\\sub");
   temp.WriteFile("src\\a.txt", "aaa");
@@ -75,7 +76,6 @@ TEST(ReviewEndToEnd, AFileMovedToTheForbiddenListIsNotCopiedAndEveryOtherFileIs)
   ASSERT_TRUE(StartOperation(state, window));
   for (int tick = 0; tick < 1000 && state.Driver.RunState != RunStateValue::Stop; ++tick)
     Tick(state, window);
-  SetProgramFolder("");
 
   ASSERT_EQ(state.Driver.RunState, RunStateValue::Stop);
   EXPECT_EQ(window.review_count, 1);

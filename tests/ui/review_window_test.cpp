@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 #include "ui/qt_text.h"
 
@@ -88,11 +90,10 @@ class ReviewWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     temp.MakeFolder("program");
-    SetProgramFolder(temp.Child("program"));
+    program_folder.emplace(temp.Child("program"));
     state.JobList = TwoBlocks();
     state.Driver.ResultsFilePath = temp.Child("program\\2024 06 11 - 10 00 00.txt"_cpv);
   }
-  void TearDown() override { SetProgramFolder(""); }
 
   // Shows the window; the action runs while it is up and must close it.
   void Review(const std::function<void()>& action) {
@@ -101,6 +102,7 @@ class ReviewWindowTest : public testing::Test {
   }
 
   TempFolder temp;
+  std::optional<test::ScopedProgramFolder> program_folder;
   EngineState state;
   TForm2 window{state};
 };
@@ -278,7 +280,7 @@ TEST_F(ReviewWindowTest, ACloseRequestCancelsAndEscapeDoesNothing) {
   });
   EXPECT_TRUE(open_after_escape);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(state.Driver.Stage, kStageFinish);
+  EXPECT_EQ(state.Driver.Stage, OperationStage::Finish);
   EXPECT_EQ(state.Driver.RunState, RunStateValue::Cancel);
   EXPECT_TRUE(state.JobList.empty() && state.ErrorList.empty());
 }
@@ -408,7 +410,6 @@ TEST_F(SavingTest, AFileThatCannotBeReadIsLeftAloneAndAFailedWriteIsReported) {
   window.FormShow();
   const std::string kept = "; only line\r\n";
   temp.WriteFile("held.txt", kept);
-  SeedRandom(1);
   {
     const File holder = File::HoldExclusive(temp.Child("held.txt"));
     ASSERT_TRUE(holder.IsOpen());

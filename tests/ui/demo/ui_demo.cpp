@@ -1,5 +1,7 @@
 // Shows one of the windows with the texts the program gives it, for scripts/screenshots.sh:
 //   copier-ui-demo message|message-long|input|notice|readerror|browse|pictures|author|review|review-save
+// or prints where the controls that scripts/gui_e2e.sh clicks lie, from the windows' own layout:
+//   copier-ui-demo places --program-folder DIR
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -13,9 +15,12 @@
 
 #include "common/paths.h"
 #include "engine/engine_state.h"
+#include "engine/question_texts.h"
 #include "engine/window_ops.h"
 #include "job/job_list.h"
 #include "platform/cp1251.h"
+#include "platform/system.h"
+#include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/author_window.h"
@@ -31,21 +36,21 @@ using namespace copier;
 using namespace copier::ui;
 
 int ShowMessage(QApplication&) {
-  MessageDialog(nullptr, {}, "Удалить необработанный файл: C:\\Фото\\Отпуск 2024\\IMG_0042.JPG?"_cpv,
-                "Да"_cpv, "Нет"_cpv, "", 3);
+  MessageDialog(nullptr, {}, DeleteUnfinishedTargetQuestion("C:\\Фото\\Отпуск 2024\\IMG_0042.JPG"_cpv), kYes,
+                kNo, "", 3);
   return 0;
 }
 
 int ShowLongMessage(QApplication&) {
-  std::string text = "Обновить (найти) все файлы, находящиеся в исходных папках? "_cp;
+  std::string text = std::string(kRescanJobFoldersQuestion) + " ";
   for (int i = 0; i < 5; ++i)
     text += "Длинный текст переносится по словам на ширине шестьсот точек. "_cp;
-  MessageDialog(nullptr, "Вопрос"_cpv, text, "Да"_cpv, "Нет"_cpv, "Отмена"_cpv, 2);
+  MessageDialog(nullptr, "Вопрос"_cpv, text, kYes, kNo, "Отмена"_cpv, 2);
   return 0;
 }
 
 int ShowInput(QApplication&) {
-  AskValue(nullptr, kApplicationTitle, "Введите значение \"Папка назначения\":"_cpv, "D:\\Архив"_cpv, {},
+  AskValue(nullptr, kApplicationTitle, QuestionValuePrompt("Папка назначения"_cpv), "D:\\Архив"_cpv, {},
            '\0');
   return 0;
 }
@@ -130,6 +135,25 @@ int ShowPictures(QApplication& application) {
   return application.exec();
 }
 
+// "Name x y" for each named control: its centre in its window's client area, the review window's
+// prefixed with "Form2.". The main window needs a program folder for its settings.
+int PrintPlaces(QApplication&) {
+  TForm1 main;
+  main.show();  // the log panel's layout places it only then
+  QApplication::processEvents();
+  const auto print = [](const QWidget& window, const QString& prefix) {
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+      if (control->objectName().isEmpty() || control->window() != &window) continue;
+      const QPoint centre = control->mapTo(&window, control->rect().center());
+      std::printf("%s%s %d %d\n", qPrintable(prefix), qPrintable(control->objectName()), centre.x(),
+                  centre.y());
+    }
+  };
+  print(main, {});
+  print(*main.Form2, QStringLiteral("Form2."));
+  return 0;
+}
+
 int ShowAuthor(QApplication&) {
   const HeldKeys keys;
   ShowAuthorWindow(keys);
@@ -152,9 +176,14 @@ const struct {
     {"author", ShowAuthor},
     {"review", [](QApplication& application) { return ShowReview(application, false); }},
     {"review-save", [](QApplication& application) { return ShowReview(application, true); }},
+    {"places", PrintPlaces},
 };
 
 int main(int argc, char** argv) {
+  if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
+    std::fprintf(stderr, "copier-ui-demo: %.*s\n", static_cast<int>(error.size()), error.data());
+    return 64;
+  }
   QApplication application(argc, argv);
   const std::string_view name = argc > 1 ? argv[1] : "";
   for (const auto& window : kWindows) {
@@ -162,7 +191,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: copier-ui-demo "
-      "message|message-long|input|notice|readerror|browse|pictures|author|review|review-save\n",
+      "message|message-long|input|notice|readerror|browse|pictures|author|review|review-save|places\n",
       stderr);
   return 64;
 }
