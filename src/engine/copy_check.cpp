@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/cp1251.h"
+#include "platform/entry_kinds.h"
 #include "platform/file_metadata.h"
 #include "platform/system.h"
 
@@ -32,8 +33,10 @@ std::optional<XXH64_hash_t> Checksum(File& file, std::vector<char>& buffer) {
 }  // namespace
 
 bool HoldsSameStamp(PathBelow source, PathBelow target) {
-  const std::optional<FileStamp> stamp = StampOf(source);
-  return stamp && stamp == StampOf(target);
+  if (const std::optional<FileStamp> stamp = StampOf(source)) return stamp == StampOf(target);
+  // A link holds nothing but its text.
+  const std::optional<std::string> text = LinkTextOf(source);
+  return text && text == LinkTextOf(target);
 }
 
 bool NamesOneFile(PathBelow source, PathBelow target) {

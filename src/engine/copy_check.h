@@ -10,8 +10,9 @@
 
 namespace copier {
 
-// Whether the target has the source's size and modification time. A copy keeps the time, so a target
-// made by an earlier run of the same copy passes; a file merely named alike almost never does.
+// Whether the target has the source's size and modification time, or, for a symbolic link, is a link of
+// the same text. A copy keeps the time, so a target made by an earlier run of the same copy passes; a
+// file merely named alike almost never does.
 bool HoldsSameStamp(PathBelow source, PathBelow target);
 
 // Whether the two names name one file: the same entry reached by two paths, or two hard links of it. Such

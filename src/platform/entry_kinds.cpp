@@ -67,6 +67,13 @@ EntryKind KindOf(PathBelow path) {
   return status ? KindOfMode(status->st_mode) : EntryKind::Missing;
 }
 
+std::optional<std::string> LinkTextOf(PathBelow path) {
+  const HeldFolder folder = HoldFolderOf(path);
+  const auto status = StatusOf(folder);
+  if (!status || !S_ISLNK(status->st_mode)) return std::nullopt;
+  return LinkText(folder, static_cast<std::size_t>(status->st_size));
+}
+
 bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
   const HeldFolder source_folder = HoldFolderOf(source);
   const HeldFolder target_folder = HoldFolderOf(target);

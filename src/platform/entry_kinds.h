@@ -2,6 +2,9 @@
 // target as `cp -a` makes them, never opened, never followed; and more names for one file (hard links).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/file_system.h"
 
 namespace copier {
@@ -16,6 +19,9 @@ EntryKind KindOf(PathBelow path);
 // `replace` this fails when the target's name is taken; with it one rename puts the new entry in place of
 // the old. A socket, a regular file or a folder is never made here.
 bool RecreateSpecial(PathBelow source, PathBelow target, bool replace);
+
+// The text of a symbolic link; nothing for anything else.
+std::optional<std::string> LinkTextOf(PathBelow path);
 
 // Removes a link, FIFO, device node or socket itself; never a regular file or a folder.
 bool DeleteSpecial(PathBelow path);

@@ -383,6 +383,7 @@ TEST_F(CliTest, TheClosingSummaryCountsTheFilesLeftOut) {
 
 TEST_F(CliTest, SkipIdenticalTakesATargetOfTheSameSizeAndTimeAsDone) {
   MakePhotos();
+  fs::create_symlink("письмо.txt", root / "Фото/ссылка");  // a link of the same text is its own copy
   ASSERT_EQ(Cli({"--source", "Фото", "--dest", "Архив", "--no-save-results"}).status, 0);
   // Until copies keep their times, the targets get their sources' times as a finished copy has them.
   for (const std::string file : {"письмо.txt", "2010/снимок.jpg"})
@@ -394,13 +395,14 @@ TEST_F(CliTest, SkipIdenticalTakesATargetOfTheSameSizeAndTimeAsDone) {
   const ProgramResult again =
       Cli({"--source", "Фото", "--dest", "Архив", "--skip-identical", "--results", "r.txt"});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_NE(again.out.find("Обработаны файлы:\n   письмо.txt\n   снимок.jpg\n"), std::string::npos)
+  EXPECT_NE(again.out.find("Обработаны файлы:\n   письмо.txt\n   ссылка\n   снимок.jpg\n"), std::string::npos)
       << again.out;
-  EXPECT_NE(again.out.find("Количество обработанных файлов: 2 / 2"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("Количество обработанных файлов: 3 / 3"), std::string::npos) << again.out;
   EXPECT_NE(JobText("r.txt").find("<Файл путь=\"\\письмо.txt\" размер=\"12 байт\" инфо=\"+\">"),
             std::string::npos);
 
   // A target that differs in size or time is no copy of the source: an error, or replaced with --replace.
+  fs::remove(root / "Фото/ссылка");
   Write("Фото/письмо.txt", "пока");
   fs::last_write_time(root / "Архив/Фото/2010/снимок.jpg", fs::file_time_type::clock::now());
   const ProgramResult changed =
