@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "common/text_file.h"
 #include "engine/block_folders.h"
+#include "engine/kernel_copy_range.h"
 #include "engine/operation_log.h"
 #include "engine/window_ops.h"
 #include "job/job_list.h"
@@ -129,8 +131,10 @@ struct TransferState {
   File SourceHandle;
   UnfinishedFile TargetHandle;
   // Of the open file: whether the kernel refused to move its data itself, so that its chunks go through
-  // the buffer; and the parts of it that read errors made bridge with zero bytes.
+  // the buffer, and how much the kernel is asked for at once; and the parts of it that read errors made
+  // bridge with zero bytes.
   bool KernelCopyRefused = false;
+  KernelCopyRange KernelRange;
   std::vector<ByteRange> ZeroFilled;
   // Of the open file: what its target gets when complete; where the source's data region being copied
   // ends (holes between regions are skipped in the target); whether a hole was skipped.
@@ -143,6 +147,8 @@ struct TransferState {
   std::vector<CreatedFolder> CreatedFolders;
   // By device and inode.
   std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;
+  // The source file systems, by device, and destination folders between which a move cannot rename.
+  std::set<std::pair<std::uint64_t, std::string>> RenamesAcross;
 };
 
 // Created empty at every tick and handed to what the tick calls.

@@ -132,7 +132,8 @@ TEST_F(CliFaultTest, VerifyReadsTheCopyBackAndCatchesWhatTheDiskChanged) {
   }
   for (const char* mode : {"--copy", "--move"}) {
     fs::remove_all(Path("dst"));
-    const FaultInjection faults(flipped);
+    // Renamed, a moved file would be the source itself, which needs no check.
+    const FaultInjection faults(Faults({Path("dst/src/file.bin")}).FlipReadByte(700000).RefuseRename());
     const ProgramResult verified = Copy({mode, "--verify"});
     EXPECT_EQ(verified.status, 1) << mode;
     EXPECT_TRUE(Logged(verified, "Невозможно создать файлы:")) << mode;
@@ -143,7 +144,9 @@ TEST_F(CliFaultTest, VerifyReadsTheCopyBackAndCatchesWhatTheDiskChanged) {
         std::string::npos)
         << verified.err;
     EXPECT_TRUE(Holds("src/file.bin", source)) << mode << ": the source of a bad copy stays";
-    EXPECT_EQ(faults.Fired(), std::vector<std::string>{"flip"}) << mode;
+    const std::vector<std::string> fired = std::string(mode) == "--move" ? std::vector<std::string>{"exdev", "flip"}
+                                                                        : std::vector<std::string>{"flip"};
+    EXPECT_EQ(faults.Fired(), fired) << mode;
   }
 }
 
@@ -152,9 +155,9 @@ TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
     const char* name;
     Faults faults;
   } cases[] = {
-      {"a full disk", Faults({Path("dst/src/file.bin")}).WriteAfter(500000)},
-      {"a short write", Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort)},
-      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync()},
+      {"a full disk", Faults({Path("dst/src/file.bin")}).WriteAfter(500000).RefuseRename()},
+      {"a short write", Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort).RefuseRename()},
+      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync().RefuseRename()},
   };
   for (const auto& c : cases) {
     fs::remove_all(Path("dst"));
@@ -170,7 +173,7 @@ TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
 }
 
 TEST_F(CliFaultTest, AMovedFileWhoseSourceCannotBeDeletedIsDoneAndReported) {
-  const FaultInjection faults(Faults({Path("src/file.bin")}).FailUnlink());
+  const FaultInjection faults(Faults({Path("src/file.bin")}).FailUnlink().RefuseRename());
   const ProgramResult result = Copy({"--move"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(Logged(result, "Обработаны файлы:"));
@@ -178,7 +181,7 @@ TEST_F(CliFaultTest, AMovedFileWhoseSourceCannotBeDeletedIsDoneAndReported) {
   EXPECT_EQ(Verdict("\\file.bin"), "+");
   EXPECT_TRUE(Holds("dst/src/file.bin", source));
   EXPECT_TRUE(Holds("src/file.bin", source));
-  EXPECT_EQ(faults.Fired(), std::vector<std::string>{"unlink"});
+  EXPECT_EQ(faults.Fired(), (std::vector<std::string>{"exdev", "unlink"}));
 }
 
 TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
@@ -251,6 +254,8 @@ TEST_F(CliFaultTest, AJobFileCannotReachOutsideItsFolders) {
 }
 
 TEST_F(CliFaultTest, CancellingAMoveLeavesTheSourceWhole) {
+  // Copied a byte at a time, not renamed, the move takes long enough to be interrupted.
+  const FaultInjection slow(test::SlowTransferOf(Path("src/file.bin")));
   const auto program = StartCli({"--move", "--source", "src", "--dest", "dst", "--chunk", "1"});
   WaitUntilUnderWay("dst/src");
   program->Signal(SIGINT);
