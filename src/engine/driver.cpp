@@ -9,6 +9,7 @@
 #include "engine/operation_log.h"
 #include "engine/progress.h"
 #include "engine/scanner.h"
+#include "engine/source_deletion.h"
 #include "engine/transfer.h"
 #include "job/questions.h"
 #include "job/tag_line.h"
@@ -86,6 +87,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.CreatedFolders.clear();
   transfer.FirstCopies.clear();
   transfer.RenamesAcross.clear();
+  transfer.AwaitingSync.clear();
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;
@@ -194,6 +196,7 @@ void TransferStage(EngineState& state, WindowOperations& ops, TickContext& conte
     EndPass(state, ops);
     break;
   }
+  DeleteSourcesOfDurableCopies(state, ops);
   ShowProgress(state, ops);
   if (driver.Stage > kStageTransfer) driver.Stage = kStageFinish;
 }

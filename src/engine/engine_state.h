@@ -125,6 +125,14 @@ struct FirstCopy {
   std::string Relative;  // below Destination
 };
 
+// The source of a file that a move copied, deleted once the copy is on the disk.
+struct AwaitingSource {
+  std::string Path;
+  std::string Folder;       // the block's source folder
+  std::string Destination;  // the block's destination folder
+  std::string Target;       // the copy, below Destination
+};
+
 struct TransferState {
   std::string CurrentSourcePath;
   std::string CurrentTargetPath;
@@ -149,6 +157,8 @@ struct TransferState {
   std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;
   // The source file systems, by device, and destination folders between which a move cannot rename.
   std::set<std::pair<std::uint64_t, std::string>> RenamesAcross;
+  // In the order their files were done.
+  std::vector<AwaitingSource> AwaitingSync;
 };
 
 // Created empty at every tick and handed to what the tick calls.

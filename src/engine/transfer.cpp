@@ -14,6 +14,7 @@
 #include "engine/created_folders.h"
 #include "engine/log_event.h"
 #include "engine/progress.h"
+#include "engine/source_deletion.h"
 #include "engine/target_names.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
@@ -53,11 +54,6 @@ struct Chunk {
 // A hole skipped at the end of the source is part of the target all the same.
 bool EndTargetAtSize(TransferState& transfer, std::int64_t size) {
   return !transfer.HolesSkipped || SetFileSize(transfer.TargetHandle.Data(), size);
-}
-
-// Removes what a file line names below its folder, a regular file or a link, FIFO or device node itself.
-bool DeleteEntry(PathBelow path) {
-  return DeleteFile(path) || DeleteSpecial(path);
 }
 
 // One call of the transfer step: the options as they are at this moment, and the outcome of the file.
@@ -408,8 +404,7 @@ class TransferRun {
     return CompleteFile();
   }
 
-  // A complete copy counts only once it is checked, closed and under its name, and a move's data must be
-  // on the disk before its source may go. The copy is checked before it is named, so that a bad one never
+  // A complete copy counts only once it is checked, closed and under its name. The copy is checked before it is named, so that a bad one never
   // takes the place of a good old copy; and before its times are set, which its reading would change. The
   // mode and times are kept where the target's file system can hold them; one that cannot (a memory
   // card's) still gets the data.
@@ -421,8 +416,7 @@ class TransferRun {
     // Its shared lock would keep the copy from the place of an old target that is another name of it.
     transfer.SourceHandle.Close();
     if (transfer.SourceMetadata) ApplyMetadata(target, *transfer.SourceMetadata);
-    const bool synced = options_.Mode != OperationMode::Move || target.SyncData();
-    if (synced && transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
+    if (transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
       RememberFirstCopy();
       return;
     }
@@ -475,23 +469,16 @@ class TransferRun {
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;
     TransferResult result = TransferResult::LineDone;
-    if (options_.Mode == OperationMode::Move && !renamed_) DeleteSource();
+    if (options_.Mode == OperationMode::Move && !renamed_) {
+      if (const auto target = TargetBelowFolder()) DeleteSourceWhenDurable(state_, *target);
+    }
     if (options_.Mode == OperationMode::Delete && SliceUsedUp()) result = TransferResult::LineDoneSliceUsedUp;
     return CancelCheck(result);
   }
 
   // False, and logged, when the source stays.
   bool DeleteSource() {
-    const auto relative = SourceBelowFolder();
-    if (!relative) {
-      Log(LogCategory::FilesNotDeleted, kOutsideFolderReason);
-      return false;
-    }
-    if (DeleteEntry(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
-      return true;
-    }
-    Log(LogCategory::FilesNotDeleted, LastFailureReason());
-    return false;
+    return DeleteSourceFile(state_, ops_, Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
   }
 
   TransferResult CancelCheck(TransferResult result) {

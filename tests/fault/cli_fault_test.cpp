@@ -150,14 +150,20 @@ TEST_F(CliFaultTest, VerifyReadsTheCopyBackAndCatchesWhatTheDiskChanged) {
   }
 }
 
+// A copy that cannot be written is no copy; one that is written but cannot be made durable is kept, and
+// so is its source.
 TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
   const struct {
     const char* name;
     Faults faults;
+    const char* category;
+    const char* verdict;
   } cases[] = {
-      {"a full disk", Faults({Path("dst/src/file.bin")}).WriteAfter(500000).RefuseRename()},
-      {"a short write", Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort).RefuseRename()},
-      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync().RefuseRename()},
+      {"a full disk", Faults({Path("dst/src/file.bin")}).WriteAfter(500000).RefuseRename(),
+       "Невозможно создать файлы:", "-"},
+      {"a short write", Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort).RefuseRename(),
+       "Невозможно создать файлы:", "-"},
+      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync().RefuseRename(), "Не удалены файлы:", "+"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Path("dst"));
@@ -165,8 +171,8 @@ TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
     const FaultInjection faults(c.faults);
     const ProgramResult result = Copy({"--move"});
     EXPECT_EQ(result.status, 1) << c.name;
-    EXPECT_TRUE(Logged(result, "Невозможно создать файлы:")) << c.name;
-    EXPECT_EQ(Verdict("\\file.bin"), "-") << c.name;
+    EXPECT_TRUE(Logged(result, c.category)) << c.name;
+    EXPECT_EQ(Verdict("\\file.bin"), c.verdict) << c.name;
     EXPECT_TRUE(Holds("src/file.bin", source)) << c.name;
     EXPECT_FALSE(faults.Fired().empty()) << c.name;
   }

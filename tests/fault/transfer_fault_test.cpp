@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/operation_log.h"
+#include "engine/source_deletion.h"
 #include "engine/transfer.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
@@ -97,7 +99,7 @@ TEST_F(TransferFaultTest, WithoutBridgingTheDamagedFileFailsAndItsBytesAreNotDon
   EXPECT_GE(faults.Fired().size(), 2u);
 }
 
-TEST_F(TransferFaultTest, AMoveThatCannotWriteOrSyncNeverTakesItsSource) {
+TEST_F(TransferFaultTest, AMoveThatCannotWriteNeverTakesItsSource) {
   window.options.Mode = OperationMode::Move;
   // The source is not renamed: the move copies it.
   const struct {
@@ -107,7 +109,6 @@ TEST_F(TransferFaultTest, AMoveThatCannotWriteOrSyncNeverTakesItsSource) {
       {"a full disk", [](const auto& t) { return Faults({t}).WriteAfter(100000).RefuseRename(); }},
       {"a short write",
        [](const auto& t) { return Faults({t}).WriteAfter(100000, WriteMode::kShort).RefuseRename(); }},
-      {"a failed sync", [](const auto& t) { return Faults({t}).FailFsync().RefuseRename(); }},
       {"a failed close", [](const auto& t) { return Faults({t}).FailClose().RefuseRename(); }},
   };
   for (const auto& c : cases) {
@@ -124,6 +125,46 @@ TEST_F(TransferFaultTest, AMoveThatCannotWriteOrSyncNeverTakesItsSource) {
     EXPECT_FALSE(faults.Fired().empty()) << c.name;
   }
   EXPECT_EQ(state.Counters.BytesDone, 0) << "a failed file's bytes are not done";
+}
+
+// A move across file systems deletes a source only once its copy is on the disk: the sources of a tick's
+// files go after one sync of the target file system, not one sync a file, in the order the files were
+// done. When the sync fails, every source of the tick stays.
+TEST_F(TransferFaultTest, AMoveAcrossFileSystemsDeletesItsSourcesAfterOneSyncATick) {
+  window.options.Mode = OperationMode::Move;
+  const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+  for (const bool sync_fails : {false, true}) {
+    std::vector<std::filesystem::path> targets;
+    for (const std::string& name : names)
+      targets.push_back(Target(name));
+    Faults faults = Faults(targets).RefuseRename();
+    if (sync_fails) faults.FailFsync();
+    const FaultInjection injection(faults);
+    ClearLog(state, window);
+    context.TickStart = now;  // one tick
+    for (const std::string& name : names) {
+      AddFile("\\" + name, Pattern(1000));
+      EXPECT_EQ(TransferStep(state, window, context, TransferMode::Start), TransferResult::LineDone) << name;
+      EXPECT_EQ(Info(), "+") << name;
+      EXPECT_TRUE(std::filesystem::exists(Source(name))) << name << ": not before the sync";
+    }
+    DeleteSourcesOfDurableCopies(state, window);
+    for (const std::string& name : names) {
+      EXPECT_EQ(temp.ReadFile("dst\\src\\" + name), Pattern(1000)) << name;
+      EXPECT_EQ(std::filesystem::exists(Source(name)), sync_fails) << name;
+    }
+    const std::vector<std::string> fired = injection.Fired();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "syncfs"), sync_fails ? 1 : 0);
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "fsync"), 0) << "no sync of a single file";
+    if (sync_fails) {
+      EXPECT_EQ(state.Log.Lines(), (LineList{"", "Обработаны файлы:"_cp, "   a.bin", "   b.bin", "   c.bin", "",
+                                             "Не удалены файлы:"_cp, "   a.bin", "   b.bin", "   c.bin"}));
+      EXPECT_EQ(state.Failures.back().Reason, "копия не записана на диск: Input/output error"_cp);
+    }
+    for (const std::string& name : names)
+      std::filesystem::remove(Target(name));
+  }
+  EXPECT_EQ(state.Counters.FilesDone, 6);
 }
 
 TEST_F(TransferFaultTest, ACopyWhoseCloseFailsIsNotDone) {
