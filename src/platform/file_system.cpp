@@ -525,8 +525,14 @@ bool RemoveFolder(PathBelow path) {
 bool DeleteFile(PathBelow path) {
   return InFolderBelow(path, false, [](int folder, const std::string& name) {
     struct stat status {};
-    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return false;
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+      return false;
+    }
+    // Refused as the system refuses a file that may not be deleted, so that the reason given is true.
+    if ((status.st_mode & S_IWUSR) == 0) {
+      errno = EACCES;
+      return false;
+    }
     return unlinkat(folder, name.c_str(), 0) == 0;
   });
 }

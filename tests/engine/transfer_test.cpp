@@ -228,6 +228,7 @@ TEST_F(TransferTest, SourceThatCannotBeDeletedIsLoggedAndDoneOnlyInAMove) {
     EXPECT_EQ(Logged(LogCategory::FilesDone), c.files_done == 1) << c.name;
     EXPECT_EQ(state.ErrorList, LineList{std::string(CategoryText(LogCategory::FilesNotDeleted)) + " " +
                                         temp.Child("src") + c.name});
+    EXPECT_EQ(state.Failures.back().Reason, "Permission denied") << c.name;
     EXPECT_TRUE(Exists(std::string("src") + c.name));
   }
 }
