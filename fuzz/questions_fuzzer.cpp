@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "job/questions.h"
 #include "job/tag_line.h"
+#include "platform/name_escape.h"
 #include "platform/system.h"
 
 namespace copier::fuzz {
@@ -64,8 +65,8 @@ void CheckNormalisePath(const QuestionList& questions, std::string_view path) {
         "a path grows no more than its answers can make it");
   const std::string unanswered = NormalisePath(QuestionList{}, path);
   Check(unanswered.size() <= GreatestLength(QuestionList{}, path), "tidying never lengthens a path");
-  Check(normalised.size() <= std::max(unanswered.size(), kLongestPath),
-        "answers never make a path longer than the longest path");
+  Check(SystemLength(normalised) <= std::max(SystemLength(unanswered), kLongestPath),
+        "answers never make a path longer on the system than the longest path");
   Check(unanswered.starts_with('/') || unanswered.find(':', 2) == std::string::npos,
         "only a drive letter keeps its colon");
   if (path.find('<') == std::string_view::npos) {

@@ -66,6 +66,9 @@ void TerminalWindow::PrintStatusLines() {
     PrintLog("Основной список не выполнялся: " + FilesAndSize(main_list_) +
              " не обработаны (их обрабатывает --main-list).");
   }
+  if (left_out_.Files > 0) {
+    PrintLog("Не обрабатывались: " + FilesAndSize(left_out_) + " (--forbid, --min, --max; список: --dry-run).");
+  }
 }
 
 void TerminalWindow::PrintFailureList() {
@@ -90,7 +93,9 @@ void TerminalWindow::SetStatusLine(StatusLine line, std::string_view text) {
 void TerminalWindow::ShowReview() {
   const ReviewLists lists = BuildReviewLists(state_.JobList);
   execute_main_list_ = line_.main_list.value_or(lists.ExecuteMainList);
-  main_list_ = TotalsOfLists(state_.JobList)[static_cast<std::size_t>(ReviewList::Main)];
+  const std::array<ListTotal, 3> totals = TotalsOfLists(state_.JobList);
+  main_list_ = totals[static_cast<std::size_t>(ReviewList::Main)];
+  left_out_ = totals[static_cast<std::size_t>(ReviewList::Forbidden)];
   if (!line_.dry_run) return ExecuteReview(state_, lists);
   progress_.Clear();
   std::fputs(DryRunText(state_.JobList, lists, execute_main_list_).c_str(), stdout);

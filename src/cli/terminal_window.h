@@ -87,6 +87,7 @@ class TerminalWindow : public WindowOperations {
   const std::atomic<int>* interrupts_ = nullptr;
   bool execute_main_list_ = true;
   ListTotal main_list_;  // the files of the main list, at the review
+  ListTotal left_out_;   // the files the patterns or the size range leave out
   // After a dry run's lists nothing more goes to the log: the operation only ends.
   bool dry_run_shown_ = false;
   bool close_asked_ = false;

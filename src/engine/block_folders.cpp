@@ -15,6 +15,10 @@ bool HoldsBackslash(const std::string& folder) {
   return !IsDrivePath(folder) && folder.find('\\') != std::string::npos;
 }
 
+bool IsRoot(const NamedFolder& folder) {
+  return folder.Exists() && folder.Identity() == NamedFolder::Open("/").Identity();
+}
+
 }  // namespace
 
 BlockFolders BlockFolders::Open(const LineList& job_list, const QuestionList& questions) {
@@ -38,6 +42,10 @@ BlockFolders BlockFolders::Open(const LineList& job_list, const QuestionList& qu
 std::optional<std::string> BlockFolders::Problem(OperationMode mode) {
   for (const Block& block : blocks_) {
     if (HoldsBackslash(block.source)) return "Неверно указана исходная папка: "_cp + block.source;
+    // A move or delete of the root would empty the whole system, which rm refuses as well.
+    if (mode != OperationMode::Copy && IsRoot(Of(block.source))) {
+      return "Неверно указана исходная папка: "_cp + block.source;
+    }
     if (mode == OperationMode::Delete || block.destination.empty()) continue;
     const NamedFolder& source = Of(block.source);
     const NamedFolder& destination = Of(block.destination);

@@ -20,7 +20,9 @@ std::string SplitAtBars(std::string_view stored_list);
 
 // "*" stands for a run of characters and "?" for one, letters compare without regard to case; a pattern
 // is anchored only at an end where the user put a wildcard, so "abc" matches every name containing abc.
-// Each star takes the first occurrence of the text after it and never tries a later one.
+// Each star takes the first occurrence of the text after it and never tries a later one. Both texts are
+// compared as the characters they hold, an escape being one: "*é*" matches "Café" and "*x*" does not,
+// though the name is held as "Caf&#xE9;".
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
 // Whether the line is a file line whose name matches a pattern of the list. An empty piece between bars

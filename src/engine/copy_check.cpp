@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/cp1251.h"
+#include "platform/file_metadata.h"
 #include "platform/system.h"
 
 namespace copier {
@@ -33,6 +34,12 @@ std::optional<XXH64_hash_t> Checksum(File& file, std::vector<char>& buffer) {
 bool HoldsSameStamp(PathBelow source, PathBelow target) {
   const std::optional<FileStamp> stamp = StampOf(source);
   return stamp && stamp == StampOf(target);
+}
+
+bool NamesOneFile(PathBelow source, PathBelow target) {
+  const std::optional<FileMetadata> first = MetadataOf(source);
+  const std::optional<FileMetadata> second = first ? MetadataOf(target) : std::nullopt;
+  return second && first->device == second->device && first->inode == second->inode;
 }
 
 std::optional<std::string> CopyMismatch(File& source, File& copy, std::vector<char>& buffer) {

@@ -14,6 +14,10 @@ namespace copier {
 // made by an earlier run of the same copy passes; a file merely named alike almost never does.
 bool HoldsSameStamp(PathBelow source, PathBelow target);
 
+// Whether the two names name one file: the same entry reached by two paths, or two hard links of it. Such
+// a target is the source itself, which no replacing or skipping may take for a copy.
+bool NamesOneFile(PathBelow source, PathBelow target);
+
 // Reads the source and the copy from their starts, the copy past the system's cache, through the
 // descriptors they were copied with, and compares them by a checksum of each. Nothing when they agree;
 // otherwise what went wrong (Windows-1251). The buffer serves both reads.

@@ -86,6 +86,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.TargetHandle.Discard();
   transfer.CreatedFolders.clear();
   transfer.FirstCopies.clear();
+  transfer.PlacedTargets.clear();
   transfer.RenamesAcross.clear();
   transfer.AwaitingSync.clear();
   OperationCounters& counters = state.Counters;

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,9 @@ struct TransferState {
   std::vector<CreatedFolder> CreatedFolders;
   // By device and inode.
   std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;
+  // The targets this operation has put in place, kept while replacing or skipping identical targets is
+  // on: two sources that flattening or numbering give one target name must not replace each other's copy.
+  std::unordered_set<std::string> PlacedTargets;
   // The source file systems, by device, and destination folders between which a move cannot rename.
   std::set<std::pair<std::uint64_t, std::string>> RenamesAcross;
   // In the order their files were done.

@@ -54,7 +54,8 @@ void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
   LogEvent(state, ops, LogCategory::FoldersNotCreated, path, LastFailureReason());
 }
 
-// Only an empty folder goes; a folder line that would climb out of the source folder is refused.
+// Only an empty folder goes, and one already gone (a move's results file run again) is as good as removed;
+// a folder line that would climb out of the source folder is refused.
 void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
   const std::string& source = state.Driver.CurrentSourceFolder;
   const std::string path = source + std::string(relative);
@@ -63,9 +64,10 @@ void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
     return LogEvent(state, ops, LogCategory::FoldersNotRemoved, path, kOutsideFolderReason);
   }
   NamedFolder& folder = state.Driver.Folders.Of(source);
-  if (relative.empty() ? folder.RemoveIfEmpty() : RemoveFolder(PathBelow{folder, *below})) {
-    return LogEvent(state, ops, LogCategory::EmptyFoldersRemoved, path);
-  }
+  const FolderRemoval removal =
+      relative.empty() ? folder.RemoveIfEmpty() : RemoveFolder(PathBelow{folder, *below});
+  if (removal == FolderRemoval::Gone) return;
+  if (removal == FolderRemoval::Removed) return LogEvent(state, ops, LogCategory::EmptyFoldersRemoved, path);
   LogEvent(state, ops, LogCategory::FoldersNotRemoved, path, LastFailureReason());
 }
 

@@ -17,6 +17,11 @@ bool HoldsForbiddenCharacter(std::string_view folder) {
                      [](char c) { return c == '"' || c == '<' || (c >= 1 && c < 32); });
 }
 
+// The separator goes into every target's name: a separator of folders would make the name a path.
+bool IsNamePart(std::string_view text) {
+  return !HoldsForbiddenCharacter(text) && text.find_first_of("\\/") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string DriveRoot(std::string_view path) {
@@ -29,6 +34,11 @@ std::optional<std::string> ChunkSizeProblem(const OperationOptions& options) {
   return "Неверно указано количество байт для копирования: "_cp + options.ChunkSize;
 }
 
+std::optional<std::string> NumberSeparatorProblem(const OperationOptions& options) {
+  if (!options.AddNumber || options.RemoveNumber || IsNamePart(options.NumberSeparator)) return std::nullopt;
+  return "Недопустимый символ в разделителе номера: "_cp + options.NumberSeparator;
+}
+
 std::optional<std::string> OptionsProblem(const OperationOptions& options) {
   const std::string& source = options.SourceFolder;
   const std::string& destination = options.DestinationFolder;
@@ -37,6 +47,7 @@ std::optional<std::string> OptionsProblem(const OperationOptions& options) {
   for (const std::string* folder : {&source, &destination}) {
     if (HoldsForbiddenCharacter(*folder)) return "Недопустимый символ в имени папки: "_cp + *folder;
   }
+  if (auto problem = NumberSeparatorProblem(options)) return problem;
   if (!IsFolder(source)) return "Неверно указана исходная папка: "_cp + source;
   // Only the root is checked: the destination itself may be missing, and is created by the transfer.
   if (!destination.empty() && !IsFolder(DriveRoot(destination))) {

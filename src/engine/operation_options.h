@@ -47,5 +47,7 @@ std::string DriveRoot(std::string_view path);
 std::optional<std::string> OptionsProblem(const OperationOptions& options);
 // The chunk size alone, which a job file's start checks as well.
 std::optional<std::string> ChunkSizeProblem(const OperationOptions& options);
+// The separator of added numbers alone, which a job file's start checks as well.
+std::optional<std::string> NumberSeparatorProblem(const OperationOptions& options);
 
 }  // namespace copier

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/formatting.h"
+#include "platform/name_escape.h"
 
 namespace copier {
 
@@ -120,12 +122,17 @@ std::int64_t FileSizeAt(const LineSizeList& sizes, LineIndex index) {
 
 std::string ShortenPath(WindowOperations& ops, std::string_view path) {
   if (ops.TextWidth(path) <= kCurrentFileLineWidth) return std::string(path);
-  const auto shortened = [path](std::size_t cut) { return "..." + std::string(path.substr(cut)); };
+  // A cut inside an escape would show the rest of it as text, so cuts fall between characters.
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 0; at < path.size(); at += CharacterAt(path, at).length)
+    cuts.push_back(at);
+  cuts.push_back(path.size());
+  const auto shortened = [&](std::size_t cut) { return "..." + std::string(path.substr(cuts[cut])); };
   // Dropping a leading character never widens the text, so the fewest characters to drop are found by
   // halving rather than by measuring one cut after another. Dropping every character is where it stops
   // even if the dots alone were too wide.
   std::size_t fits_not = 0;
-  std::size_t fits = path.size();
+  std::size_t fits = cuts.size() - 1;
   while (fits_not < fits) {
     const std::size_t middle = fits_not + (fits - fits_not) / 2;
     if (ops.TextWidth(shortened(middle)) <= kCurrentFileLineWidth) {

@@ -43,6 +43,7 @@ bool StartOperation(EngineState& state, WindowOperations& ops) {
 
 bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_view path) {
   if (Refuse(ops, ChunkSizeProblem(ops.Options()))) return false;
+  if (Refuse(ops, NumberSeparatorProblem(ops.Options()))) return false;
   // Read before anything changes: a file that cannot be read would otherwise run as an empty job and
   // report success.
   LineList lines;

@@ -30,6 +30,9 @@ namespace {
 constexpr std::string_view kUnspellableReason = "имя не записывается в кодовой странице Windows-1251"_cpv;
 constexpr std::string_view kExistsReason = "файл с таким именем уже есть"_cpv;
 constexpr std::string_view kReadOnlyTargetReason = "файл с таким именем только для чтения"_cpv;
+constexpr std::string_view kSameFileReason = "это и есть исходный файл"_cpv;
+constexpr std::string_view kPlacedByThisOperationReason = "файл с таким именем уже создан этой операцией"_cpv;
+constexpr std::string_view kShrunkSinceScanReason = "файл стал короче, чем при сборе информации о нём"_cpv;
 constexpr std::string_view kKeptDamagedSourceReason =
     "исходный файл оставлен: в копии нечитаемые места заполнены нулями"_cpv;
 
@@ -49,6 +52,8 @@ struct Chunk {
   std::int64_t size = 0;
   bool in_buffer = false;
   bool by_kernel = false;
+  // Nothing came because the read failed, not because the file ended.
+  bool read_failed = false;
 };
 
 // A hole skipped at the end of the source is part of the target all the same.
@@ -125,6 +130,7 @@ class TransferRun {
       if (created == FolderCreation::Created) Log(LogCategory::FoldersCreated);
     }
     const PathBelow source_below{SourceFolder(), relative, &transfer.SourceFolders};
+    if (TouchesExistingTargets() && !MayTouchExistingTarget(source_below, target_below)) return false;
     if (options_.SkipIdentical && HoldsSameStamp(source_below, target_below)) {
       identical_ = true;
       return true;
@@ -153,6 +159,18 @@ class TransferRun {
     transfer.DataEnd = sparse ? 0 : std::numeric_limits<std::int64_t>::max();
     transfer.HolesSkipped = false;
     return true;  // a file just opened is read from its start
+  }
+
+  bool TouchesExistingTargets() const { return options_.ReplaceExisting || options_.SkipIdentical; }
+
+  // An existing target is replaced or skipped only when it is neither the source itself (a destination
+  // that leads back to the source's folder) nor what this operation made of another source (flattening
+  // or numbering gave both one name): a move would delete the only copy of the data in either case.
+  bool MayTouchExistingTarget(PathBelow source, PathBelow target) {
+    if (Transfer().PlacedTargets.contains(Transfer().CurrentTargetPath))
+      return Fail(LogCategory::FilesExist, kPlacedByThisOperationReason);
+    if (NamesOneFile(source, target)) return Fail(LogCategory::FilesNotCreated, kSameFileReason);
+    return true;
   }
 
   static bool IsSpecial(EntryKind kind) {
@@ -295,7 +313,8 @@ class TransferRun {
     const std::span<char> buffer(
         state_.Driver.TransferBuffer.data(),
         static_cast<std::size_t>(std::min(static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()), rest)));
-    return {std::max<std::int64_t>(transfer.SourceHandle.Read(buffer), 0), true};
+    const std::int64_t count = transfer.SourceHandle.Read(buffer);
+    return {std::max<std::int64_t>(count, 0), true, false, count < 0};
   }
 
   // The hole that lies at the position, skipped in the source and the target alike, as a chunk moved;
@@ -324,7 +343,9 @@ class TransferRun {
 
   // Nothing was read before the recorded size was reached. False when the file fails.
   bool BridgeReadError(Chunk& chunk) {
-    const std::string read_failure = LastFailureReason();
+    // A file that ended early has shrunk since the scan; no system error tells that.
+    const std::string read_failure =
+        chunk.read_failed ? LastFailureReason() : std::string(kShrunkSinceScanReason);
     ReadErrorPolicy& policy = state_.ReadErrors;
     if (policy.BridgeReadErrors) {
       policy.ErrorsUntilPrompt -= 1;
@@ -465,6 +486,9 @@ class TransferRun {
           {transfer.CurrentSourcePath, state_.Driver.CurrentSourceFolder, transfer.ZeroFilled});
     }
     Line() = SetAttribute(Line(), kFileTag, kInfoAttribute, kVerdictDone);
+    if (options_.Mode != OperationMode::Delete && TouchesExistingTargets()) {
+      Transfer().PlacedTargets.insert(transfer.CurrentTargetPath);
+    }
     Log(IsMainPass() ? LogCategory::FilesDone : LogCategory::PriorityFilesDone);
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;

@@ -6,6 +6,7 @@
 #include "common/strings.h"
 #include "job/job_list.h"
 #include "job/tag_line.h"
+#include "platform/name_escape.h"
 
 namespace copier {
 
@@ -28,12 +29,14 @@ std::string_view TokenAt(std::string_view path, std::size_t open) {
   return path.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open + 1);
 }
 
-// The length of the path once every occurrence of the token, found as ReplaceText finds them, is replaced.
-std::size_t LengthReplaced(std::string_view path, std::string_view token, std::string_view answer) {
+// The system's length of the path once every occurrence of the token, found as ReplaceText finds them, is
+// replaced: the limit is the system's, and a held escape takes several bytes for one of the system's.
+std::size_t SystemLengthReplaced(std::string_view path, std::string_view token, std::string_view answer) {
   std::size_t count = 0;
-  for (std::size_t at = path.find(token); at != std::string_view::npos; at = path.find(token, at + token.size()))
+  for (std::size_t at = path.find(token); at != std::string_view::npos;
+       at = path.find(token, at + token.size()))
     ++count;
-  return path.size() - count * token.size() + count * answer.size();
+  return SystemLength(path) - count * SystemLength(token) + count * SystemLength(answer);
 }
 
 std::string SubstitutePlaceholders(const QuestionList& questions, std::string path) {
@@ -56,8 +59,8 @@ std::string SubstitutePlaceholders(const QuestionList& questions, std::string pa
     // dozen questions would ask for more memory than there is; a path that has grown past any real one
     // keeps the placeholder instead.
     const std::string& answer = questions.QuestionAnswers[index];
-    const std::size_t length = LengthReplaced(path, token, answer);
-    if (length > kLongestPath && length > path.size()) {
+    const std::size_t length = SystemLengthReplaced(path, token, answer);
+    if (length > kLongestPath && length > SystemLength(path)) {
       scan = open + 1;
       continue;
     }

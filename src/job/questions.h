@@ -28,7 +28,8 @@ using AskValueFunction = std::function<std::string(std::string_view prompt, std:
 // line's default.
 void AskQuestion(QuestionList& questions, std::string_view line, const AskValueFunction& ask_value);
 
-// The longest path Windows accepts: a longer one names no folder anywhere.
+// The longest path Windows accepts, in the bytes the system spells it with: a longer one names no folder
+// anywhere.
 inline constexpr std::size_t kLongestPath = 32767;
 
 // Tidies a folder path (trailing "\", a leading "." against the program's folder, stray colons) and

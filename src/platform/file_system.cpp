@@ -189,9 +189,17 @@ struct ParentBelow {
   bool kept_before = false;  // found in the cache rather than walked to now
 };
 
+// A walk refused before any call of the system leaves its reason in errno all the same, so that no
+// failure reads "Success".
+std::optional<ParentBelow> Refused(int reason) {
+  errno = reason;
+  return std::nullopt;
+}
+
 std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
   auto components = ComponentsBelow(path.relative);
-  if (!components || components->empty() || !path.folder.Exists()) return std::nullopt;
+  if (!components || components->empty()) return Refused(EINVAL);
+  if (!path.folder.Exists()) return Refused(path.folder.OpenError());
   const std::string name = components->back();
   components->pop_back();
   const int top = path.folder.Folder().Descriptor();
@@ -213,6 +221,18 @@ std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
   if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, name, false};
   path.cache->Keep(std::move(key), folder.Release());
   return ParentBelow{FolderHandle(), descriptor, name, false};
+}
+
+// A folder or a folder above it that nothing has the name of any more is gone, not a failure.
+FolderRemoval RemovalOf(bool removed) {
+  if (removed) return FolderRemoval::Removed;
+  return errno == ENOENT ? FolderRemoval::Gone : FolderRemoval::Failed;
+}
+
+// Like Refused, for a removal.
+FolderRemoval FailedFor(int reason) {
+  errno = reason;
+  return FolderRemoval::Failed;
 }
 
 bool WasRemoved(int folder) {
@@ -328,10 +348,14 @@ FolderHandle FolderHandle::Enter(std::string_view name) const {
 NamedFolder NamedFolder::Open(std::string_view path) {
   NamedFolder named;
   const auto os_path = OsPath(path);
-  if (!os_path) return named;
+  if (!os_path) {
+    named.error_ = EINVAL;
+    return named;
+  }
   std::string rest = *os_path;
   named.folder_ = FolderHandle(open(rest.c_str(), kFolderFlags));
   if (named.folder_.IsOpen()) {
+    named.error_ = 0;
     named.name_ = std::string(LastComponent(rest));
     named.holder_ = FolderHandle(open(ParentOf(rest).c_str(), kFolderFlags));
     named.Identify();
@@ -343,10 +367,13 @@ NamedFolder NamedFolder::Open(std::string_view path) {
     named.missing_.insert(named.missing_.begin(), std::string(LastComponent(rest)));
     rest = ParentOf(rest);
     named.holder_ = FolderHandle(open(rest.c_str(), kFolderFlags));
-    if (named.holder_.IsOpen()) return named;
+    if (named.holder_.IsOpen()) {
+      named.error_ = ENOENT;
+      return named;
+    }
     error = errno;
   }
-  if (error == ENOTDIR) named.error_ = kNotAFolder;
+  named.error_ = error;
   named.missing_.clear();
   return named;
 }
@@ -366,6 +393,7 @@ FolderCreation NamedFolder::CreateMissing() {
     if (!folder.IsOpen()) return FolderCreation::Failed;
   }
   folder_ = std::move(folder);
+  error_ = 0;
   Identify();
   return made ? FolderCreation::Created : FolderCreation::Existed;
 }
@@ -384,15 +412,18 @@ bool NamedFolder::LiesWithin(const NamedFolder& other) const {
   return false;
 }
 
-bool NamedFolder::RemoveIfEmpty() const {
-  if (!Exists() || !holder_.IsOpen() || name_.empty()) return false;
+FolderRemoval NamedFolder::RemoveIfEmpty() const {
+  if (IsMissing()) return FolderRemoval::Gone;
+  if (!Exists()) return FailedFor(error_);
+  // The root has no name in a parent: it is no more removable than rmdir("/") finds it.
+  if (!holder_.IsOpen() || name_.empty()) return FailedFor(EBUSY);
   struct stat named {};
+  if (fstatat(holder_.Descriptor(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return RemovalOf(false);
   struct stat opened {};
-  if (fstatat(holder_.Descriptor(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      fstat(folder_.Descriptor(), &opened) != 0 || !SameFile(named, opened)) {
-    return false;
-  }
-  return unlinkat(holder_.Descriptor(), name_.c_str(), AT_REMOVEDIR) == 0;
+  if (fstat(folder_.Descriptor(), &opened) != 0) return FolderRemoval::Failed;
+  // The name now names another entry than the folder the run held, which is not this run's to remove.
+  if (!SameFile(named, opened)) return FailedFor(ESTALE);
+  return RemovalOf(unlinkat(holder_.Descriptor(), name_.c_str(), AT_REMOVEDIR) == 0);
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, std::string_view mask) {
@@ -491,7 +522,10 @@ bool CreateFolder(std::string_view path) {
 
 FolderCreation CreateFolderPathBelow(PathBelow path) {
   const auto components = ComponentsBelow(path.relative);
-  if (!components || !path.folder.Exists()) return FolderCreation::Failed;
+  if (!components || !path.folder.Exists()) {
+    errno = components ? path.folder.OpenError() : EINVAL;
+    return FolderCreation::Failed;
+  }
   FolderHandle folder;
   bool made = false;
   for (const std::string& name : *components) {
@@ -516,19 +550,20 @@ bool DeleteFile(std::string_view path) {
   return unlink(os_path->c_str()) == 0;
 }
 
-bool RemoveFolder(PathBelow path) {
-  return InFolderBelow(path, false, [](int folder, const std::string& name) {
+FolderRemoval RemoveFolder(PathBelow path) {
+  if (path.folder.IsMissing()) return FolderRemoval::Gone;
+  return RemovalOf(InFolderBelow(path, false, [](int folder, const std::string& name) {
     return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
-  });
+  }));
 }
 
 bool DeleteFile(PathBelow path) {
   return InFolderBelow(path, false, [](int folder, const std::string& name) {
     struct stat status {};
-    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
-      return false;
-    }
-    // Refused as the system refuses a file that may not be deleted, so that the reason given is true.
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return false;
+    // A read-only file is protected from deletion as its attribute word promises; the reason given is
+    // the one the system gives for a protected file.
     if ((status.st_mode & S_IWUSR) == 0) {
       errno = EACCES;
       return false;

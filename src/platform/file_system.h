@@ -41,6 +41,9 @@ std::optional<std::string> OsPath(std::string_view path);
 
 // How a folder creation went: a folder that another program made meanwhile is as good as one made here.
 enum class FolderCreation { Created, Existed, Failed };
+// How a folder removal went: a folder already gone, as after a move run before, is as good as one removed
+// here. After a failure errno holds the reason.
+enum class FolderRemoval { Removed, Gone, Failed };
 
 // An open folder, one owner. Walks go from one to the next by name, one level at a time, so that neither
 // a symbolic link below the walk's start nor the length of the whole path matters.
@@ -83,7 +86,9 @@ class NamedFolder {
   // Nothing had the name at the start, which a later creation may mend.
   bool IsMissing() const { return !Exists() && holder_.IsOpen(); }
   // The path leads through or to something that is no folder, so no folder can ever be made there.
-  bool NamesNonFolder() const { return error_ == kNotAFolder; }
+  bool NamesNonFolder() const { return error_ == ENOTDIR; }
+  // Why it could not be opened, as errno tells it.
+  int OpenError() const { return error_; }
   const FolderHandle& Folder() const { return folder_; }
   // A key that tells this folder from every other for as long as it is open.
   const std::string& Identity() const { return identity_; }
@@ -94,10 +99,9 @@ class NamedFolder {
   // lies below it, however either was spelt.
   bool LiesWithin(const NamedFolder& other) const;
   // Removes the folder itself when it is empty and its name in its parent still names it.
-  bool RemoveIfEmpty() const;
+  FolderRemoval RemoveIfEmpty() const;
 
  private:
-  static constexpr int kNotAFolder = 1;
   void Identify();
 
   FolderHandle folder_;
@@ -105,7 +109,7 @@ class NamedFolder {
   std::vector<std::string> missing_;  // the operating system's names from holder_ down to the folder
   std::string name_;                  // its name in holder_, when it existed at the start
   std::string identity_;
-  int error_ = 0;
+  int error_ = EINVAL;  // an empty path names no folder
 };
 
 // The entries of a folder whose names match `mask` ("*" for all), without "." and "..", in the name order
@@ -197,7 +201,7 @@ bool CreateFolder(std::string_view path);
 // already, also one made meanwhile by another program, is entered, unless it is a link.
 FolderCreation CreateFolderPathBelow(PathBelow path);
 bool RemoveFolder(std::string_view path);  // only an empty folder
-bool RemoveFolder(PathBelow path);
+FolderRemoval RemoveFolder(PathBelow path);
 // A read-only file is protected from deletion, as its attribute word promises.
 bool DeleteFile(std::string_view path);
 // Below a folder only a regular file is deleted, never a link or anything else a job line might name.

@@ -95,6 +95,40 @@ std::optional<HeldEscape> EscapeAt(std::string_view held, std::size_t at) {
   return HeldEscape{value, end + 1 - at};
 }
 
+HeldCharacter CharacterAt(std::string_view held, std::size_t at) {
+  if (const auto escape = EscapeAt(held, at)) return {escape->value, escape->length};
+  if (held[at] == kUnspellable) return {kUndefinedByteValue, 1};
+  return {cp1251_detail::CodePointOf(held[at]), 1};
+}
+
+std::size_t SystemLength(std::string_view held) {
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < held.size();) {
+    const HeldCharacter c = CharacterAt(held, at);
+    if (c.value < 0x80 || IsHeldByte(c.value) || c.value == kUndefinedByteValue) {
+      length += 1;
+    } else {
+      length += c.value < 0x800 ? 2 : c.value < 0x10000 ? 3 : 4;
+    }
+    at += c.length;
+  }
+  return length;
+}
+
+std::string JoinedHeld(std::string_view left, std::string_view right) {
+  std::string joined = std::string(left).append(right);
+  // An escape holds no "&" but its first byte, and one that starts within `left` and ends there reads the
+  // same once joined; so only a bare "&" can open one that reaches into `right`, and only one can.
+  constexpr std::size_t kLongestEscape = 10;  // "&#x10FFFF;"
+  for (std::size_t at = left.size() > kLongestEscape ? left.size() - kLongestEscape : 0; at < left.size();
+       ++at) {
+    if (left[at] != '&') continue;
+    const auto escape = EscapeAt(joined, at);
+    if (escape && at + escape->length > left.size()) return joined.replace(at, 1, "&#x26;");
+  }
+  return joined;
+}
+
 std::optional<std::string> SystemFromHeld(std::string_view held) {
   std::string bytes;
   bytes.reserve(held.size());

@@ -48,4 +48,24 @@ struct HeldEscape {
 // The escape that starts at `at` of a held text, if one does.
 std::optional<HeldEscape> EscapeAt(std::string_view held, std::size_t at);
 
+// One character of a held text: a byte of the code page or a whole escape. Its value is the code point
+// it stands for (U+DC80..U+DCFF for a byte that is no character), so an escaped quote and a typed one are
+// the same character; the undefined byte 0x98, which stands for no character at all, has a value past
+// Unicode that no escape can give.
+struct HeldCharacter {
+  char32_t value = 0;
+  std::size_t length = 0;
+};
+inline constexpr char32_t kUndefinedByteValue = 0x110098;
+
+HeldCharacter CharacterAt(std::string_view held, std::size_t at);
+
+// How many bytes the system's form of a held text takes: what the system's limits on names and paths
+// count. The undefined byte 0x98 counts as one.
+std::size_t SystemLength(std::string_view held);
+
+// Two held texts one after the other, each keeping its characters: a bare "&" at the end of `left` that
+// would open an escape with the start of `right` (a separator "&" before a name "#x41;") is escaped.
+std::string JoinedHeld(std::string_view left, std::string_view right);
+
 }  // namespace copier

@@ -369,6 +369,20 @@ TEST_F(CliTest, WithoutTheMainListTheClosingSummarySaysWhatWasLeft) {
       << run.out;
   const ProgramResult all = Cli({"--source", "Фото", "--dest", "Все", "--priority", "*.jpg", "--main-list"});
   EXPECT_EQ(all.out.find("Основной список не выполнялся"), std::string::npos);
+  EXPECT_EQ(all.out.find("Не обрабатывались"), std::string::npos) << "nothing was left out";
+}
+
+// A file the patterns or the size range leave out is named in the review window; a terminal has none, so
+// its closing summary counts them where "успешно" would otherwise stand alone.
+TEST_F(CliTest, TheClosingSummaryCountsTheFilesLeftOut) {
+  MakePhotos();
+  Write("Фото/копия.bak", "bak");
+  const ProgramResult run = Cli({"--source", "Фото", "--dest", "Архив", "--forbid", "*.bak", "--max", "0.1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(Exists("Архив/Фото/2010/снимок.jpg"));
+  EXPECT_NE(run.out.find("Не обрабатывались: 2 файла, 292,972 Кбайт (--forbid, --min, --max; список: --dry-run)."),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(CliTest, SkipIdenticalTakesATargetOfTheSameSizeAndTimeAsDone) {

@@ -5,6 +5,7 @@
 #include "job/job_list.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
+#include "platform/name_escape.h"
 
 namespace copier {
 namespace {
@@ -63,6 +64,43 @@ TEST(MatchesPattern, RewritesTheNameLikeThePattern) {
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches)
         << "\"" << c.pattern << "\" on \"" << c.name << "\"";
+  }
+}
+
+// Patterns as the user types them and names as the system gives them, each held with its escapes.
+TEST(MatchesPattern, ComparesTheCharactersOfRealNamesNotTheirEscapes) {
+  const struct {
+    std::string_view typed_pattern, system_name;
+    bool matches;
+  } cases[] = {
+      {"*é*", "Café", true},
+      {"*é*", "01 Café.jpg", true},
+      {"????.jpg", "Café.jpg", true},
+      {"????.jpg", "Cafés.jpg", false},
+      {"CAF?", "Café", true},
+      {"*É*", "Café", false},  // only A-Z and А-Я fold
+      {"?本*", "日本.txt", true},
+      {"bad?", "bad\xFF", true},  // a byte that is no character is still one
+      // The characters an escape is written with are not in the name.
+      {"*x*", "Café", false},
+      {"*E9*", "Café", false},
+      {"*#*", "Café", false},
+      {"*;*", "日本", false},
+      {"*&*", "Café", false},
+      {"*dc*", "bad\xFF", false},
+      {"*&#xE9;*", "Café", false},
+      // Characters a name holds escaped match the same characters typed.
+      {"*#*", "#1.txt", true},
+      {"*&*", "Tom & Jerry", true},
+      {"*&*", "a&#b", true},
+      {"*&#xE9;*", "&#xE9; as text", true},
+      {"*\"*", "say \"hi\"", true},
+      {"*<*", "a<b>", true},
+      {"*\\*", "back\\slash", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPattern(HeldFromTyped(c.typed_pattern), HeldFromSystem(c.system_name)), c.matches)
+        << "\"" << c.typed_pattern << "\" on \"" << c.system_name << "\"";
   }
 }
 

@@ -272,6 +272,58 @@ TEST_F(DriverTest, DeletingKeepsAFolderThatStillHoldsAForbiddenFile) {
             (LineList{temp.TypedPath("src") + "\\keep", temp.TypedPath("src")}));
 }
 
+// Run again from its results file, a finished move finds its source folders gone: what it was run for.
+TEST_F(DriverTest, AMoveRunAgainFromItsResultsCountsItsGoneFoldersAsRemoved) {
+  temp.MakeFolder("src\\deep");
+  temp.WriteFile("src\\deep\\a.txt", "a");
+  temp.MakeFolder("src\\empty");
+  window.options.Mode = OperationMode::Move;
+  window.options.SaveResults = true;
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  ASSERT_FALSE(Exists("src"));
+  ASSERT_EQ(LastLogLine(), "Операция завершена успешно!"_cp);
+
+  window.dialog_answers.push_back(2);  // no new scan
+  ASSERT_TRUE(StartFromJobFile(state, window, state.Driver.ResultsFilePath));
+  RunToEnd();
+  EXPECT_EQ(LastLogLine(), "Операция завершена успешно!"_cp);
+  EXPECT_TRUE(state.ErrorList.empty()) << state.ErrorList.front();
+  EXPECT_EQ(temp.ReadFile("dst\\src\\deep\\a.txt"), "a");
+}
+
+// A folder that cannot be removed without a call of the system failing still says why.
+TEST_F(DriverTest, AFolderNotRemovedSaysWhyEvenWhenNoCallOfTheSystemFailed) {
+  const struct {
+    std::string_view folder_line, reason;
+    bool source_is_a_file;
+  } cases[] = {
+      {"\\old\x98name", "Invalid argument", false},  // an older version's unspellable byte names nothing
+      {"\\sub", "Not a directory", true},
+      {"", "Not a directory", true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(temp.OsChild("src"));
+    if (c.source_is_a_file) {
+      temp.WriteFile("src", "a file");
+    } else {
+      temp.MakeFolder("src");
+    }
+    SaveTextFile({SourceLine(temp.TypedPath("src")), DestinationLine(temp.TypedPath("dst")),
+                  FolderLine(c.folder_line)},
+                 temp.Child("job.txt"));
+    window.options.Mode = OperationMode::Move;
+    window.dialog_answers.push_back(2);
+    ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
+    RunToEnd();
+    const auto not_removed =
+        std::find_if(state.Failures.begin(), state.Failures.end(),
+                     [](const FailureNote& note) { return note.Category == "Не удалены папки:"_cpv; });
+    ASSERT_NE(not_removed, state.Failures.end()) << c.folder_line;
+    EXPECT_EQ(not_removed->Reason, c.reason) << c.folder_line;
+  }
+}
+
 TEST_F(DriverTest, FolderLinesThatClimbOutOfTheirFoldersAreRefused) {
   temp.MakeFolder("outside\\empty");
   temp.MakeFolder("dst");
@@ -394,6 +446,19 @@ TEST_F(DriverTest, TheStartRefusesWhatCannotRunAndChangesNothing) {
        "Неверно указано количество байт для копирования: 0"_cp},
       {"a huge chunk", [](OperationOptions& o) { o.ChunkSize = "99999999999999"; },
        "Неверно указано количество байт для копирования: 99999999999999"_cp},
+      // A number's separator becomes part of each target's name; a separator would make it a path.
+      {"a slash in the number's separator",
+       [](OperationOptions& o) {
+         o.AddNumber = true;
+         o.NumberSeparator = "/../";
+       },
+       "Недопустимый символ в разделителе номера: /../"_cp},
+      {"a backslash in the number's separator",
+       [](OperationOptions& o) {
+         o.AddNumber = true;
+         o.NumberSeparator = "\\";
+       },
+       "Недопустимый символ в разделителе номера: \\"_cp},
   };
   for (const auto& c : cases) {
     ScriptedWindow refusing;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/formatting.h"
+#include "platform/name_escape.h"
 #include "support/scripted_window.h"
 
 namespace copier {
@@ -245,6 +246,19 @@ TEST(ShortenPath, KeepsAsMuchOfTheEndAsFits) {
   const std::string very_long = std::string(4000, 'x') + "\\end.txt";
   EXPECT_TRUE(ShortenPath(uneven, very_long).ends_with("\\end.txt"));
   EXPECT_LT(uneven.measurements, 20);
+}
+
+TEST(ShortenPath, CutsBetweenCharactersNeverInsideAnEscape) {
+  test::ScriptedWindow window;
+  std::string path = "/home/u/";
+  for (int i = 0; i < 60; ++i)
+    path += HeldFromSystem("😀");
+  const std::string shown = ShortenPath(window, path);
+  ASSERT_TRUE(shown.starts_with("...")) << shown;
+  const std::string kept = shown.substr(3);
+  EXPECT_TRUE(path.ends_with(kept)) << shown;
+  EXPECT_TRUE(kept.starts_with(HeldFromSystem("😀")) && kept.size() % 9 == 0)
+      << "whole escapes only: " << shown;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp1251.h"
+#include "platform/name_escape.h"
 
 namespace copier {
 namespace {
@@ -57,6 +58,43 @@ TEST(RemoveSequenceNumber, TakesOffExactlyTheConfiguredNumber) {
   for (const auto& c : cases) {
     EXPECT_EQ(RemoveSequenceNumber(c.path, Numbering(c.separator, c.digits)), c.expected)
         << c.path << " / \"" << c.separator << "\"";
+  }
+}
+
+// Names as the system gives them and separators as the user types them, each held with its escapes: the
+// separator and the digits are found among the characters, never inside an escape.
+TEST(RemoveSequenceNumber, FindsTheNumberAmongTheCharactersOfRealNames) {
+  const struct {
+    std::string_view name, separator, digits, expected;
+  } cases[] = {
+      {"001_Café.jpg", "_", "3", "Café.jpg"},
+      {"01 Café.jpg", " ", "2", "Café.jpg"},
+      {"007é日本.txt", "é", "3", "日本.txt"},
+      {"12&x.txt", "&", "2", "x.txt"},
+      {"日本_3.txt", "_", "2", "日本_3.txt"},
+      {"12é.txt", "&", "2", "12é.txt"},
+      {"é_a.txt", "_", "1", "é_a.txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string removed =
+        RemoveSequenceNumber("\\" + HeldFromSystem(c.name), Numbering(HeldFromTyped(c.separator), c.digits));
+    EXPECT_EQ(removed, "\\" + HeldFromSystem(c.expected)) << c.name << " / \"" << c.separator << "\"";
+  }
+}
+
+TEST(SequenceNumbers, AddedThenRemovedGiveBackEveryNameByteForByte) {
+  const std::string_view names[] = {"Café.jpg", "日本_3.txt", "#x41;.txt", "&#xE9;.txt", "x41;", "a&b",
+                                    "😀", "bad\xFF", ";", "E9;x", "007_a", "é"};
+  const std::string_view separators[] = {"_", " - ", "&", "é", "#", ";", "x", "&#"};
+  for (const std::string_view separator : separators) {
+    const OperationOptions options = Numbering(HeldFromTyped(separator), "3");
+    for (const std::string_view name : names) {
+      const std::string held = "\\" + HeldFromSystem(name);
+      const std::string added = AddSequenceNumber(held, 7, options);
+      EXPECT_EQ(SystemFromHeld(added), "\\007" + std::string(separator) + std::string(name))
+          << name << " / \"" << separator << "\"";
+      EXPECT_EQ(RemoveSequenceNumber(added, options), held) << name << " / \"" << separator << "\"";
+    }
   }
 }
 

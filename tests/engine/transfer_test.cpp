@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -228,9 +229,25 @@ TEST_F(TransferTest, SourceThatCannotBeDeletedIsLoggedAndDoneOnlyInAMove) {
     EXPECT_EQ(Logged(LogCategory::FilesDone), c.files_done == 1) << c.name;
     EXPECT_EQ(state.ErrorList, LineList{std::string(CategoryText(LogCategory::FilesNotDeleted)) + " " +
                                         temp.Child("src") + c.name});
-    EXPECT_EQ(state.Failures.back().Reason, "Permission denied") << c.name;
+    ASSERT_FALSE(state.Failures.empty());
+    EXPECT_EQ(state.Failures.back().Reason, "Permission denied") << c.name << ": the reason is the file's own";
     EXPECT_TRUE(Exists(std::string("src") + c.name));
   }
+}
+
+// Nothing reads past the end of a file that shrank since the scan; the reason says so, not whatever error
+// an earlier call left behind.
+TEST_F(TransferTest, AFileThatShrankSinceTheScanSaysSo) {
+  AddFile("\\shrunk.txt", "half");
+  state.LineSizes.back() = 8;
+  state.ReadErrors.BridgeReadErrors = false;
+  errno = ENOENT;
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "-");
+  ASSERT_FALSE(state.Failures.empty());
+  EXPECT_EQ(state.Failures.back().Category, CategoryText(LogCategory::DamagedFiles));
+  EXPECT_EQ(state.Failures.back().Reason, "файл стал короче, чем при сборе информации о нём"_cp);
+  EXPECT_FALSE(Exists("dst\\src\\shrunk.txt"));
 }
 
 TEST_F(TransferTest, AFailedFileIsSkippedOnlyInTheMainPass) {

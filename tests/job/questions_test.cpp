@@ -99,6 +99,19 @@ TEST_F(NormalisePathTest, AnswersThatMultiplyThePathStopAtTheLongestPath) {
   EXPECT_EQ(NormalisePath(questions, too_long + "<x>"), too_long);
 }
 
+// The longest path is the system's: an answer of 6,000 "日" takes 48,000 bytes held as escapes but 18,000
+// on the system, and one of 11,000 takes 33,000 there.
+TEST_F(NormalisePathTest, TheLongestPathCountsTheSystemsBytes) {
+  const auto answered = [](int characters) {
+    std::string answer;
+    for (int i = 0; i < characters; ++i)
+      answer += "&#x65E5;";
+    return NormalisePath(QuestionList{{"d"}, {answer}}, "/<d>");
+  };
+  EXPECT_EQ(answered(6000).size(), 1 + 6000 * 8u);
+  EXPECT_EQ(answered(11000), "/<d>");
+}
+
 TEST_F(NormalisePathTest, AnswersAreNotTidied) {
   QuestionList questions{{"d"}, {".\\x:\\"}};
   EXPECT_EQ(NormalisePath(questions, "<d>"), ".\\x:\\");

@@ -61,6 +61,31 @@ TEST(NameEscape, TypedTextKeepsItsSeparatorsAndLineBreaks) {
   EXPECT_EQ(ShownText("C:\\a\r\nb"), "C:/a\r\nb");
 }
 
+// Joined, two held texts keep their characters: an "&" at the end of the first never opens an escape with
+// the start of the second, which a separator "&" before a name "#x41;" would.
+TEST(NameEscape, JoinedTextsKeepTheCharactersOfBoth) {
+  const struct {
+    std::string_view left, right, joined;
+  } cases[] = {
+      {"007&", "#x41;.txt", "007&#x26;#x41;.txt"},
+      {"a&#x4", "1;b", "a&#x26;#x41;b"},
+      {"&", "#", "&#"},  // no escape yet
+      {"a&", "b", "a&b"},
+      {"&#xE9;", "x", "&#xE9;x"},
+      {"", "&#x41;", "&#x41;"},
+  };
+  for (const auto& c : cases) {
+    const std::string joined = JoinedHeld(c.left, c.right);
+    EXPECT_EQ(joined, c.joined);
+    EXPECT_EQ(SystemFromHeld(joined), *SystemFromHeld(c.left) + *SystemFromHeld(c.right)) << c.joined;
+  }
+}
+
+TEST(NameEscape, SystemLengthCountsTheBytesOfTheSystemsName) {
+  for (const std::string_view name : {"", "Фото", "Café", "日本", "😀", "bad\xFF", "a\"<\\\n", "&#x41;"})
+    EXPECT_EQ(SystemLength(HeldFromSystem(name)), name.size()) << name;
+}
+
 // Names built from the pieces that could confuse an escape, the code page or UTF-8, and plain bytes.
 std::string RandomName(std::mt19937& random) {
   static const std::string_view kPieces[] = {"&",

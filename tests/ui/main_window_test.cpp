@@ -459,6 +459,8 @@ TEST_F(MainWindowTest, EveryNameIsCopiedAndShownAsItIsInTheLogAndTheReview) {
     const char* shown;
   } names[] = {{"Café", "Café"},
                {"日本", "日本"},
+               {"😀", "😀"},
+               {"a<b>", "a<b>"},
                {"bad\xFF", "bad\uFFFD"},
                {"line\nfeed", "line\u240Afeed"},
                {"say \"hi\"", "say \"hi\""},
