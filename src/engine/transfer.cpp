@@ -206,7 +206,8 @@ class TransferRun {
     TransferState& transfer = Transfer();
     const std::optional<FileMetadata>& metadata = transfer.SourceMetadata;
     if (options_.Mode != OperationMode::Move || !metadata || !OwnerMayWrite(*metadata)) return false;
-    const std::pair<std::uint64_t, std::string> devices{metadata->device, state_.Driver.CurrentDestinationFolder};
+    const std::pair<std::uint64_t, std::string> devices{metadata->device,
+                                                        state_.Driver.CurrentDestinationFolder};
     if (transfer.RenamesAcross.contains(devices)) return false;
     const RenameMove moved = MoveByRename(source, target, options_.ReplaceExisting);
     if (moved == RenameMove::AcrossFileSystems) transfer.RenamesAcross.insert(devices);
@@ -300,8 +301,8 @@ class TransferRun {
     if (rest == 0) return {0, false};
     if (!transfer.KernelCopyRefused) {
       const double rest_of_slice = static_cast<double>(interval_) - (last_reading_ - context_.TickStart);
-      const std::int64_t moved = transfer.SourceHandle.CopyTo(transfer.TargetHandle.Data(),
-                                                              transfer.KernelRange.Request(rest, rest_of_slice));
+      const std::int64_t moved = transfer.SourceHandle.CopyTo(
+          transfer.TargetHandle.Data(), transfer.KernelRange.Request(rest, rest_of_slice));
       if (moved > 0) return {moved, false, true};
       // Once the kernel has moved a part of this file, nothing more means its end. A kernel that moves
       // nothing of it at all may be refusing the pair of files; a plain read tells. So it does after a
@@ -310,9 +311,9 @@ class TransferRun {
       transfer.KernelCopyRefused = true;
     }
     // A failed read counts as nothing read.
-    const std::span<char> buffer(
-        state_.Driver.TransferBuffer.data(),
-        static_cast<std::size_t>(std::min(static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()), rest)));
+    const std::span<char> buffer(state_.Driver.TransferBuffer.data(),
+                                 static_cast<std::size_t>(std::min(
+                                     static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()), rest)));
     const std::int64_t count = transfer.SourceHandle.Read(buffer);
     return {std::max<std::int64_t>(count, 0), true, false, count < 0};
   }
@@ -425,10 +426,10 @@ class TransferRun {
     return CompleteFile();
   }
 
-  // A complete copy counts only once it is checked, closed and under its name. The copy is checked before it is named, so that a bad one never
-  // takes the place of a good old copy; and before its times are set, which its reading would change. The
-  // mode and times are kept where the target's file system can hold them; one that cannot (a memory
-  // card's) still gets the data.
+  // A complete copy counts only once it is checked, closed and under its name. The copy is checked before it
+  // is named, so that a bad one never takes the place of a good old copy; and before its times are set, which
+  // its reading would change. The mode and times are kept where the target's file system can hold them; one
+  // that cannot (a memory card's) still gets the data.
   void FinishTarget() {
     TransferState& transfer = Transfer();
     File& target = transfer.TargetHandle.Data();

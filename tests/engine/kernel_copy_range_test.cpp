@@ -32,7 +32,9 @@ TEST(KernelCopyRange, GrowsWhileCallsAreQuickAndShrinksWhenTheyAreSlow) {
     std::vector<std::int64_t> requests;
   } cases[] = {
       {"quick calls double", {1, 1, 1}, {kChunk, 2 * kChunk, 4 * kChunk, 8 * kChunk}},
-      {"calls of a quarter to half keep their size", {1, 20, 20}, {kChunk, 2 * kChunk, 2 * kChunk, 2 * kChunk}},
+      {"calls of a quarter to half keep their size",
+       {1, 20, 20},
+       {kChunk, 2 * kChunk, 2 * kChunk, 2 * kChunk}},
       {"a slow call halves", {1, 1, 40}, {kChunk, 2 * kChunk, 4 * kChunk, 2 * kChunk}},
       {"never below a chunk", {40, 40}, {kChunk, kChunk, kChunk}},
   };

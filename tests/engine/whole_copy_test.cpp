@@ -116,7 +116,8 @@ TEST_F(WholeCopyTest, CancelAnsweredEitherWay) {
   temp.WriteFile("dst\\src\\old kept.bin", "the old copy");
   for (const bool replace : {false, true}) {
     for (const int answer : {1, 2}) {
-      const std::string name = std::string(replace ? "old " : "") + (answer == 1 ? "deleted.bin" : "kept.bin");
+      const std::string name =
+          std::string(replace ? "old " : "") + (answer == 1 ? "deleted.bin" : "kept.bin");
       window.options.ReplaceExisting = replace;
       state.Driver.RunState = RunStateValue::Cancel;
       AddFile("\\" + name, Pattern(3 * kChunk));

@@ -144,8 +144,9 @@ TEST_F(CliFaultTest, VerifyReadsTheCopyBackAndCatchesWhatTheDiskChanged) {
         std::string::npos)
         << verified.err;
     EXPECT_TRUE(Holds("src/file.bin", source)) << mode << ": the source of a bad copy stays";
-    const std::vector<std::string> fired = std::string(mode) == "--move" ? std::vector<std::string>{"exdev", "flip"}
-                                                                        : std::vector<std::string>{"flip"};
+    const std::vector<std::string> fired = std::string(mode) == "--move"
+                                               ? std::vector<std::string>{"exdev", "flip"}
+                                               : std::vector<std::string>{"flip"};
     EXPECT_EQ(faults.Fired(), fired) << mode;
   }
 }
@@ -161,9 +162,11 @@ TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
   } cases[] = {
       {"a full disk", Faults({Path("dst/src/file.bin")}).WriteAfter(500000).RefuseRename(),
        "Невозможно создать файлы:", "-"},
-      {"a short write", Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort).RefuseRename(),
+      {"a short write",
+       Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort).RefuseRename(),
        "Невозможно создать файлы:", "-"},
-      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync().RefuseRename(), "Не удалены файлы:", "+"},
+      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync().RefuseRename(),
+       "Не удалены файлы:", "+"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Path("dst"));

@@ -26,7 +26,8 @@ using test::Faults;
 using test::ProgramResult;
 
 constexpr std::size_t kSize = 2000000;
-const std::vector<std::string> kCommand = {"--source", "src", "--dest", "dst", "--chunk", "1", "--no-save-results"};
+const std::vector<std::string> kCommand = {"--source", "src", "--dest",           "dst",
+                                           "--chunk",  "1",   "--no-save-results"};
 
 class CliInterruptedCopyTest : public testing::Test, public test::CliFolder {
  protected:

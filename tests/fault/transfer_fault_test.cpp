@@ -157,8 +157,9 @@ TEST_F(TransferFaultTest, AMoveAcrossFileSystemsDeletesItsSourcesAfterOneSyncATi
     EXPECT_EQ(std::count(fired.begin(), fired.end(), "syncfs"), sync_fails ? 1 : 0);
     EXPECT_EQ(std::count(fired.begin(), fired.end(), "fsync"), 0) << "no sync of a single file";
     if (sync_fails) {
-      EXPECT_EQ(state.Log.Lines(), (LineList{"", "Обработаны файлы:"_cp, "   a.bin", "   b.bin", "   c.bin", "",
-                                             "Не удалены файлы:"_cp, "   a.bin", "   b.bin", "   c.bin"}));
+      EXPECT_EQ(state.Log.Lines(),
+                (LineList{"", "Обработаны файлы:"_cp, "   a.bin", "   b.bin", "   c.bin", "",
+                          "Не удалены файлы:"_cp, "   a.bin", "   b.bin", "   c.bin"}));
       EXPECT_EQ(state.Failures.back().Reason, "копия не записана на диск: Input/output error"_cp);
     }
     for (const std::string& name : names)
@@ -295,8 +296,9 @@ TEST_F(TransferFaultTest, ACopyThatFailsItsCheckNeverGetsItsName) {
       EXPECT_FALSE(std::filesystem::exists(Target(name))) << c.name;
     }
     EXPECT_EQ(temp.ReadFile("src\\" + name), bytes) << c.name;
-    const std::vector<std::string> fired = c.mode == OperationMode::Move ? std::vector<std::string>{"exdev", "flip"}
-                                                                        : std::vector<std::string>{"flip"};
+    const std::vector<std::string> fired = c.mode == OperationMode::Move
+                                               ? std::vector<std::string>{"exdev", "flip"}
+                                               : std::vector<std::string>{"flip"};
     EXPECT_EQ(faults.Fired(), fired) << c.name;
   }
   EXPECT_EQ(state.Counters.BytesDone, 0) << "a failed file's bytes are not done";
@@ -323,7 +325,8 @@ TEST_F(TransferFaultTest, AMoveWhoseRenameIsRefusedCopiesAndDeletes) {
     struct stat target {};
     ASSERT_EQ(stat(Target(name).c_str(), &target), 0);
     EXPECT_NE(target.st_ino, source.st_ino) << name << ": a copy";
-    EXPECT_EQ(faults.Fired(), replace ? std::vector<std::string>{} : std::vector<std::string>{"exdev"}) << name;
+    EXPECT_EQ(faults.Fired(), replace ? std::vector<std::string>{} : std::vector<std::string>{"exdev"})
+        << name;
   }
   EXPECT_EQ(state.Counters.FilesDone, 2);
   EXPECT_EQ(state.Counters.BytesDone, 6 * kChunk);

@@ -537,7 +537,9 @@ TEST_F(CopyThroughTheWindow, AChangedUpdateIntervalLengthensOrShortensTheNextSli
   temp.WriteFile("Фото\\большой.bin"_cpv, std::string(4 << 20, 'b'));
   const auto window = NewWindow();
   // A disk that moves a kilobyte, a chunk, a millisecond, whatever it is asked for at once.
-  window->State().Clock = [&window] { return static_cast<double>(window->State().Counters.BytesDone) / 1024; };
+  window->State().Clock = [&window] {
+    return static_cast<double>(window->State().Counters.BytesDone) / 1024;
+  };
   TypeOptions(*window);
   window->Memo2->setPlainText(QStringLiteral("*.bin"));
   window->Edit3->setText(QStringLiteral("1024"));
