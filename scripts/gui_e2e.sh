@@ -68,10 +68,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Reads of the photo fail in one range, as on a bad sector.
+# Reads of the photo fail in one range, as on a bad sector. The kernel copies nothing itself, so that the
+# small chunk size makes the video's copy slow.
 unreadable=$source_tree/2010/снимок.jpg
 LD_PRELOAD=$fault_library COPIER_FAULT_FILES=$unreadable COPIER_FAULT_READ_EIO=100000-100512 \
-  COPIER_FAULT_MARKER=$work/faults QT_QPA_PLATFORM=xcb "$copier" --program-folder "$program" &
+  COPIER_FAULT_NO_KERNEL_COPY=all COPIER_FAULT_MARKER=$work/faults QT_QPA_PLATFORM=xcb \
+  "$copier" --program-folder "$program" &
 copier_pid=$!
 main=$(xdotool search --sync --onlyvisible --pid "$copier_pid" --name 'Копирование файлов' | head -n 1)
 xdotool windowactivate --sync "$main"

@@ -45,16 +45,11 @@ bool NamesOneFile(PathBelow source, PathBelow target) {
   return second && first->device == second->device && first->inode == second->inode;
 }
 
-std::optional<std::string> CopyMismatch(PathBelow source, PathBelow target, std::vector<char>& buffer) {
-  File copy = File::OpenForReading(target);
-  if (!copy.IsOpen() || !copy.DropCachedPages()) {
-    return "копия не читается для проверки: "_cp + LastFailureReason();
-  }
-  const std::optional<XXH64_hash_t> copy_sum = Checksum(copy, buffer);
+std::optional<std::string> CopyMismatch(File& source, File& copy, std::vector<char>& buffer) {
+  const std::optional<XXH64_hash_t> copy_sum =
+      copy.DropCachedPages() && copy.Seek(0) ? Checksum(copy, buffer) : std::nullopt;
   if (!copy_sum) return "копия не читается для проверки: "_cp + LastFailureReason();
-  File original = File::OpenForReading(source);
-  const std::optional<XXH64_hash_t> original_sum =
-      original.IsOpen() ? Checksum(original, buffer) : std::nullopt;
+  const std::optional<XXH64_hash_t> original_sum = source.Seek(0) ? Checksum(source, buffer) : std::nullopt;
   if (!original_sum) return "исходный файл не читается для проверки: "_cp + LastFailureReason();
   if (*copy_sum != *original_sum) return std::string("копия не совпадает с исходным файлом"_cpv);
   return std::nullopt;

@@ -1,5 +1,5 @@
 // Checks of a copy against its source: a target that already holds what the source holds, told without
-// reading either, and a finished copy read back from the disk.
+// reading either, and a finished copy read back from the disk before it gets its name.
 #pragma once
 
 #include <optional>
@@ -19,9 +19,9 @@ bool HoldsSameStamp(PathBelow source, PathBelow target);
 // a target is the source itself, which no replacing or skipping may take for a copy.
 bool NamesOneFile(PathBelow source, PathBelow target);
 
-// Reads the source and the target, the target past the system's cache, and compares them by a checksum
-// of each. Nothing when they agree; otherwise what went wrong (Windows-1251). The buffer serves both
-// reads.
-std::optional<std::string> CopyMismatch(PathBelow source, PathBelow target, std::vector<char>& buffer);
+// Reads the source and the copy from their starts, the copy past the system's cache, through the
+// descriptors they were copied with, and compares them by a checksum of each. Nothing when they agree;
+// otherwise what went wrong (Windows-1251). The buffer serves both reads.
+std::optional<std::string> CopyMismatch(File& source, File& copy, std::vector<char>& buffer);
 
 }  // namespace copier

@@ -12,6 +12,7 @@
 #include "engine/operation_options.h"
 #include "engine/progress.h"
 #include "engine/scanner.h"
+#include "engine/source_deletion.h"
 #include "engine/transfer.h"
 #include "job/questions.h"
 #include "job/tag_line.h"
@@ -81,6 +82,8 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.CreatedFolders.clear();
   transfer.FirstCopies.clear();
   transfer.PlacedTargets.clear();
+  transfer.RenamesAcross.clear();
+  transfer.AwaitingSync.clear();
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;
@@ -210,6 +213,7 @@ bool TransferStage(EngineState& state, WindowOperations& ops, TickContext& conte
       state.Driver.Stage = OperationStage::Finish;
       break;
   }
+  DeleteSourcesOfDurableCopies(state, ops);
   ShowProgress(state, ops);
   return state.Driver.Stage == OperationStage::Finish;
 }

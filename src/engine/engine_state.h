@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 
 #include "common/text_file.h"
 #include "engine/block_folders.h"
+#include "engine/kernel_copy_range.h"
 #include "engine/operation_log.h"
 #include "engine/window_ops.h"
 #include "job/job_list.h"
@@ -128,14 +130,24 @@ struct FirstCopy {
   std::string Relative;  // below Destination
 };
 
+// The source of a file that a move copied, deleted once the copy is on the disk.
+struct AwaitingSource {
+  std::string Path;
+  std::string Folder;       // the block's source folder
+  std::string Destination;  // the block's destination folder
+  std::string Target;       // the copy, below Destination
+};
+
 struct TransferState {
   std::string CurrentSourcePath;
   std::string CurrentTargetPath;
   File SourceHandle;
   UnfinishedFile TargetHandle;
   // Of the open file: whether the kernel refused to move its data itself, so that its chunks go through
-  // the buffer; and the parts of it that read errors made bridge with zero bytes.
+  // the buffer, and how much the kernel is asked for at once; and the parts of it that read errors made
+  // bridge with zero bytes.
   bool KernelCopyRefused = false;
+  KernelCopyRange KernelRange;
   std::vector<ByteRange> ZeroFilled;
   // Of the open file: what its target gets when complete; where the source's data region being copied
   // ends (holes between regions are skipped in the target); whether a hole was skipped.
@@ -151,6 +163,10 @@ struct TransferState {
   // The targets this operation has put in place, kept while replacing or skipping identical targets is
   // on: two sources that flattening or numbering give one target name must not replace each other's copy.
   std::unordered_set<std::string> PlacedTargets;
+  // The source file systems, by device, and destination folders between which a move cannot rename.
+  std::set<std::pair<std::uint64_t, std::string>> RenamesAcross;
+  // In the order their files were done.
+  std::vector<AwaitingSource> AwaitingSync;
 };
 
 // Created empty at every tick and handed to what the tick calls.

@@ -9,6 +9,7 @@
 #include "engine/log_event.h"
 #include "engine/operation_log.h"
 #include "engine/progress.h"
+#include "engine/source_deletion.h"
 #include "engine/transfer.h"
 #include "job/questions.h"
 #include "job/tag_line.h"
@@ -139,6 +140,8 @@ void SaveResultsFile(EngineState& state, WindowOperations& ops) {
 void FinishOperation(EngineState& state, WindowOperations& ops, const TickContext& context) {
   DriverState& driver = state.Driver;
   const OperationOptions options = ops.Options();
+  // Before the emptied source folders are looked at.
+  DeleteSourcesOfDurableCopies(state, ops);
   if (options.EmptyFolders && driver.RunState == RunStateValue::Process)
     EmptyFolderPass(state, ops, options.Mode);
   if (state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen()) {

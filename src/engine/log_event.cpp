@@ -117,16 +117,15 @@ std::string ExactBytes(std::int64_t bytes) {
   return text;
 }
 
-// The error list's text of a damaged file describes its progress; the note names the file or folder itself.
-void NoteFailure(EngineState& state, LogCategory category, std::string_view path, std::string_view reason) {
-  const std::string& folder = category == LogCategory::FoldersNotCreated
-                                  ? state.Driver.CurrentDestinationFolder
-                                  : state.Driver.CurrentSourceFolder;
-  state.Failures.push_back({CategoryText(category), std::string(path), folder, std::string(reason)});
+// The block's folder that a failure's path lies in: the destination for a target folder.
+std::string_view FailureFolder(const EngineState& state, LogCategory category) {
+  return category == LogCategory::FoldersNotCreated ? state.Driver.CurrentDestinationFolder
+                                                    : state.Driver.CurrentSourceFolder;
 }
 
+// The error list's text of a damaged file describes its progress; the note names the file or folder itself.
 void RecordEvent(EngineState& state, WindowOperations& ops, LogCategory category, const EventTexts& texts,
-                 std::string_view failed_path, std::string_view reason) {
+                 std::string_view failed_path, std::string_view folder, std::string_view reason) {
   const std::string_view category_text = CategoryText(category);
   const std::optional<LineIndex> header = CurrentHeader(state.Log);
   const bool opens_group = !header || state.Log.Lines()[static_cast<std::size_t>(*header)].find(
@@ -140,7 +139,8 @@ void RecordEvent(EngineState& state, WindowOperations& ops, LogCategory category
   }
   if (!IsErrorCategory(category)) return;
   state.ErrorList.push_back(ErrorPrefix(category_text) + texts.error);
-  NoteFailure(state, category, failed_path, reason);
+  state.Failures.push_back(
+      {category_text, std::string(failed_path), std::string(folder), std::string(reason)});
 }
 
 }  // namespace
@@ -154,13 +154,18 @@ void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category, s
   const EventTexts texts = ComposeTexts(state, category, finish_folder);
   const std::string& failed_path =
       IsFolderCategory(category) ? texts.error : state.Transfer.CurrentSourcePath;
-  RecordEvent(state, ops, category, texts, failed_path, reason);
+  RecordEvent(state, ops, category, texts, failed_path, FailureFolder(state, category), reason);
+}
+
+void LogFileEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view path,
+                  std::string_view folder, std::string_view reason) {
+  RecordEvent(state, ops, category, {FileNamePart(path), std::string(path)}, path, folder, reason);
 }
 
 void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_view folder,
                         std::string_view reason) {
   RecordEvent(state, ops, LogCategory::FilesNotOpened, {std::string(folder), std::string(folder)}, folder,
-              reason);
+              FailureFolder(state, LogCategory::FilesNotOpened), reason);
 }
 
 std::string DamagedFileText(const EngineState& state) {

@@ -36,6 +36,11 @@ std::string_view CategoryText(LogCategory category);
 void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view finish_folder,
               std::string_view reason = {});
 
+// An event of a file other than the current one, by its source path and its block's source folder: a
+// source deleted once its copy was on the disk.
+void LogFileEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view path,
+                  std::string_view folder, std::string_view reason = {});
+
 // A folder the scan could not list, with its full path: its files are missing from the job, so it counts
 // as a failure, under the files that cannot be opened.
 void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_view folder,

@@ -14,12 +14,14 @@
 #include "engine/created_folders.h"
 #include "engine/log_event.h"
 #include "engine/progress.h"
+#include "engine/source_deletion.h"
 #include "engine/target_names.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
 #include "platform/data_regions.h"
 #include "platform/entry_kinds.h"
 #include "platform/file_metadata.h"
+#include "platform/rename_move.h"
 
 namespace copier {
 
@@ -49,6 +51,7 @@ bool IsParentComponent(std::string_view relative) {
 struct Chunk {
   std::int64_t size = 0;
   bool in_buffer = false;
+  bool by_kernel = false;
   // Nothing came because the read failed, not because the file ended.
   bool read_failed = false;
 };
@@ -56,11 +59,6 @@ struct Chunk {
 // A hole skipped at the end of the source is part of the target all the same.
 bool EndTargetAtSize(TransferState& transfer, std::int64_t size) {
   return !transfer.HolesSkipped || SetFileSize(transfer.TargetHandle.Data(), size);
-}
-
-// Removes what a file line names below its folder, a regular file or a link, FIFO or device node itself.
-bool DeleteEntry(PathBelow path) {
-  return DeleteFile(path) || DeleteSpecial(path);
 }
 
 // One call of the transfer step: the options as they are at this moment, and the outcome of the file.
@@ -71,7 +69,8 @@ class TransferRun {
         ops_(ops),
         context_(context),
         options_(ops.Options()),
-        interval_(UpdateInterval(options_)) {}
+        interval_(UpdateInterval(options_)),
+        last_reading_(context.TickStart) {}
 
   TransferResult Run(TransferMode mode) {
     if (mode == TransferMode::Start && !StartFile()) return CloseFile(mode);
@@ -104,6 +103,7 @@ class TransferRun {
   bool StartFile() {
     TransferState& transfer = Transfer();
     transfer.KernelCopyRefused = false;
+    transfer.KernelRange.Start(static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()));
     transfer.ZeroFilled.clear();
     const std::string relative = GetAttribute(Line(), kFileTag, kPathAttribute);
     transfer.CurrentSourcePath = state_.Driver.CurrentSourceFolder + relative;
@@ -150,6 +150,7 @@ class TransferRun {
       return Fail(LogCategory::FilesNotOpened, reason);
     }
     transfer.SourceMetadata = MetadataOf(transfer.SourceHandle);
+    if (MovedByRename(source_below, target_below)) return true;
     if (LinkToFirstCopy(target_below)) return true;
     transfer.TargetHandle = UnfinishedFile::Create(target_below);
     if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated, LastFailureReason());
@@ -197,6 +198,34 @@ class TransferRun {
     return true;
   }
 
+  // Within one file system a move needs no copy: the file itself takes its new name, with its data, mode,
+  // times and other names. A read-only file is not taken away, as its delete would not take it; the open
+  // source's shared lock keeps another run that writes it from losing it. Any refusal leaves the move to
+  // a copy and a delete, which meet the cause again, or not, on their own.
+  bool MovedByRename(PathBelow source, PathBelow target) {
+    TransferState& transfer = Transfer();
+    const std::optional<FileMetadata>& metadata = transfer.SourceMetadata;
+    if (options_.Mode != OperationMode::Move || !metadata || !OwnerMayWrite(*metadata)) return false;
+    const std::pair<std::uint64_t, std::string> devices{metadata->device,
+                                                        state_.Driver.CurrentDestinationFolder};
+    if (transfer.RenamesAcross.contains(devices)) return false;
+    const RenameMove moved = MoveByRename(source, target, options_.ReplaceExisting);
+    if (moved == RenameMove::AcrossFileSystems) transfer.RenamesAcross.insert(devices);
+    if (moved != RenameMove::Moved) return false;
+    transfer.SourceHandle.Close();
+    placed_without_data_ = true;
+    renamed_ = true;
+    RememberFirstCopy();
+    CountWholeFile();
+    return true;
+  }
+
+  // Its bytes are in place as surely as copied ones, and the progress shows them so.
+  void CountWholeFile() {
+    state_.Counters.BytesDone += RecordedSize();
+    state_.Counters.IntervalBytes += RecordedSize();
+  }
+
   // A file with more names in the source arrives as one file with as many names, as the first of them
   // was copied. A move has taken the first name away by now, so the count of names no longer tells: the
   // file open here keeps its identity from being given to another. When the copy cannot be linked to
@@ -210,9 +239,7 @@ class TransferRun {
     if (!LinkExisting(existing, target, options_.ReplaceExisting)) return false;
     transfer.SourceHandle.Close();
     placed_without_data_ = true;
-    // Its bytes are in place as surely as copied ones, and the progress shows them so.
-    state_.Counters.BytesDone += RecordedSize();
-    state_.Counters.IntervalBytes += RecordedSize();
+    CountWholeFile();
     return true;
   }
 
@@ -251,7 +278,11 @@ class TransferRun {
       if (chunk.size == 0) return CloseFile(mode);
       Count(chunk.size);
       if (chunk.in_buffer && !WriteChunk(chunk.size)) return CloseFile(mode);
-      if (!SliceUsedUp()) continue;
+      // The slice's clock, read once a chunk, also times the kernel's calls.
+      const double now = state_.Clock();
+      if (chunk.by_kernel) Transfer().KernelRange.Took(chunk.size, now - last_reading_, interval_);
+      last_reading_ = now;
+      if (now - context_.TickStart <= static_cast<double>(interval_)) continue;
       if (state_.Driver.RunState == RunStateValue::Cancel) return CancelCheck(TransferResult::LineDone);
       return TransferResult::SliceUsedUp;
     }
@@ -266,15 +297,13 @@ class TransferRun {
     if (position >= transfer.DataEnd) {
       if (const std::optional<Chunk> hole = SkipHole(position)) return *hole;
     }
-    const std::size_t size = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()),
-                               std::max<std::int64_t>(transfer.DataEnd - position, 0)));
-    if (size == 0) return {0, false};
-    const std::span<char> buffer(state_.Driver.TransferBuffer.data(), size);
+    const std::int64_t rest = std::max<std::int64_t>(transfer.DataEnd - position, 0);
+    if (rest == 0) return {0, false};
     if (!transfer.KernelCopyRefused) {
-      const std::int64_t moved =
-          transfer.SourceHandle.CopyTo(transfer.TargetHandle.Data(), static_cast<std::int64_t>(size));
-      if (moved > 0) return {moved, false};
+      const double rest_of_slice = static_cast<double>(interval_) - (last_reading_ - context_.TickStart);
+      const std::int64_t moved = transfer.SourceHandle.CopyTo(
+          transfer.TargetHandle.Data(), transfer.KernelRange.Request(rest, rest_of_slice));
+      if (moved > 0) return {moved, false, true};
       // Once the kernel has moved a part of this file, nothing more means its end. A kernel that moves
       // nothing of it at all may be refusing the pair of files; a plain read tells. So it does after a
       // skipped hole, as then the kernel need not have moved anything.
@@ -282,8 +311,11 @@ class TransferRun {
       transfer.KernelCopyRefused = true;
     }
     // A failed read counts as nothing read.
+    const std::span<char> buffer(state_.Driver.TransferBuffer.data(),
+                                 static_cast<std::size_t>(std::min(
+                                     static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()), rest)));
     const std::int64_t count = transfer.SourceHandle.Read(buffer);
-    return {std::max<std::int64_t>(count, 0), true, count < 0};
+    return {std::max<std::int64_t>(count, 0), true, false, count < 0};
   }
 
   // The hole that lies at the position, skipped in the source and the target alike, as a chunk moved;
@@ -376,7 +408,6 @@ class TransferRun {
 
   TransferResult CloseFile(TransferMode mode) {
     TransferState& transfer = Transfer();
-    transfer.SourceHandle.Close();  // a failure to close what was read changes nothing
     if (!failed_ && mode != TransferMode::CloseOnly && transfer.TargetHandle.IsOpen()) {
       FinishTarget();
       // A move whose unreadable parts were bridged with zero bytes is not done: the copy lacks those parts,
@@ -384,52 +415,48 @@ class TransferRun {
       if (!failed_ && options_.Mode == OperationMode::Move && !transfer.ZeroFilled.empty()) {
         GiveUpDamagedFile(kKeptDamagedSourceReason);
       }
-      if (!failed_ && options_.VerifyCopies) VerifyTarget();
     } else {
       // A failed or abandoned file leaves nothing under its name for a later run to take for a copy.
       transfer.TargetHandle.Discard();
     }
-    if (failed_) {
-      state_.Counters.FileBytesDone = 0;
-      return FailFile();
-    }
+    transfer.SourceHandle.Close();  // a failure to close what was read changes nothing
     state_.Counters.FileBytesDone = 0;
+    if (failed_) return FailFile();
     if (mode == TransferMode::CloseOnly) return TransferResult::LineDone;
     return CompleteFile();
   }
 
-  // A complete copy counts only once it is closed and under its name, and a move's data must be on the
-  // disk before its source may go. The mode and times are kept where the target's file system can hold
-  // them; one that cannot (a memory card's) still gets the data.
+  // A complete copy counts only once it is checked, closed and under its name. The copy is checked before it
+  // is named, so that a bad one never takes the place of a good old copy; and before its times are set, which
+  // its reading would change. The mode and times are kept where the target's file system can hold them; one
+  // that cannot (a memory card's) still gets the data.
   void FinishTarget() {
     TransferState& transfer = Transfer();
     File& target = transfer.TargetHandle.Data();
-    const bool sized = EndTargetAtSize(transfer, state_.Counters.FileBytesDone);
-    if (sized && transfer.SourceMetadata) ApplyMetadata(target, *transfer.SourceMetadata);
-    const bool synced = sized && (options_.Mode != OperationMode::Move || target.SyncData());
-    if (synced && transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
+    if (!EndTargetAtSize(transfer, state_.Counters.FileBytesDone)) return DiscardTarget(LastFailureReason());
+    if (const std::optional<std::string> mismatch = VerifyTarget()) return DiscardTarget(*mismatch);
+    // Its shared lock would keep the copy from the place of an old target that is another name of it.
+    transfer.SourceHandle.Close();
+    if (transfer.SourceMetadata) ApplyMetadata(target, *transfer.SourceMetadata);
+    if (transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
       RememberFirstCopy();
       return;
     }
-    const std::string reason = LastFailureReason();
-    transfer.TargetHandle.Discard();
+    DiscardTarget(LastFailureReason());
+  }
+
+  void DiscardTarget(const std::string& reason) {
+    Transfer().TargetHandle.Discard();
     ForgetFileBytes();
     Fail(LogCategory::FilesNotCreated, reason);
   }
 
-  // A copy with zero-filled parts differs from its source by design; it is named among the bridged files
-  // instead.
-  void VerifyTarget() {
-    if (!Transfer().ZeroFilled.empty()) return;
-    const auto source = SourceBelowFolder();
-    const auto target = TargetBelowFolder();
-    const std::optional<std::string> mismatch =
-        CopyMismatch(PathBelow{SourceFolder(), *source},
-                     PathBelow{state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder), *target},
-                     state_.Driver.TransferBuffer);
-    if (!mismatch) return;
-    ForgetFileBytes();
-    Fail(LogCategory::FilesNotCreated, *mismatch);
+  // What the copy read back lacks, when asked to check it. A copy with zero-filled parts differs from its
+  // source by design; it is named among the bridged files instead.
+  std::optional<std::string> VerifyTarget() {
+    TransferState& transfer = Transfer();
+    if (!options_.VerifyCopies || !transfer.ZeroFilled.empty()) return std::nullopt;
+    return CopyMismatch(transfer.SourceHandle, transfer.TargetHandle.Data(), state_.Driver.TransferBuffer);
   }
 
   TransferResult FailFile() {
@@ -467,23 +494,16 @@ class TransferRun {
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;
     TransferResult result = TransferResult::LineDone;
-    if (options_.Mode == OperationMode::Move) DeleteSource();
+    if (options_.Mode == OperationMode::Move && !renamed_) {
+      if (const auto target = TargetBelowFolder()) DeleteSourceWhenDurable(state_, *target);
+    }
     if (options_.Mode == OperationMode::Delete && SliceUsedUp()) result = TransferResult::LineDoneSliceUsedUp;
     return CancelCheck(result);
   }
 
   // False, and logged, when the source stays.
   bool DeleteSource() {
-    const auto relative = SourceBelowFolder();
-    if (!relative) {
-      Log(LogCategory::FilesNotDeleted, kOutsideFolderReason);
-      return false;
-    }
-    if (DeleteEntry(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
-      return true;
-    }
-    Log(LogCategory::FilesNotDeleted, LastFailureReason());
-    return false;
+    return DeleteSourceFile(state_, ops_, Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
   }
 
   TransferResult CancelCheck(TransferResult result) {
@@ -510,10 +530,14 @@ class TransferRun {
   const TickContext& context_;
   const OperationOptions options_;
   const std::int64_t interval_;
+  // The last reading of the slice clock in this call, or the tick's start.
+  double last_reading_;
   bool failed_ = false;
   bool identical_ = false;  // the target already holds what the source holds
-  // The target was made without copying data: a link, FIFO or device node, or one more name of a copy.
+  // The target was made without copying data: a link, FIFO or device node, one more name of a copy, or
+  // the source itself under its new name.
   bool placed_without_data_ = false;
+  bool renamed_ = false;
 };
 
 }  // namespace
@@ -534,8 +558,8 @@ void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops) {
 void KeepUnfinishedTarget(EngineState& state, WindowOperations& ops) {
   TransferState& transfer = state.Transfer;
   if (!transfer.TargetHandle.IsOpen()) return;
-  if (!EndTargetAtSize(transfer, state.Counters.FileBytesDone) ||
-      !transfer.TargetHandle.PutInPlace(ops.Options().ReplaceExisting)) {
+  // A part never takes the place of what has the name, which may be a whole older copy.
+  if (!EndTargetAtSize(transfer, state.Counters.FileBytesDone) || !transfer.TargetHandle.PutInPlace(false)) {
     const std::string reason = LastFailureReason();
     transfer.TargetHandle.Discard();
     LogEvent(state, ops, LogCategory::FilesNotCreated, "", reason);

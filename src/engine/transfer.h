@@ -33,8 +33,8 @@ TransferResult TransferStep(EngineState& state, WindowOperations& ops, const Tic
 // Removes the file being written, when one is, as the answer "Да" to a cancel's question does; it never had
 // its name, so nothing under the name changes. Also for a program that must stop before the file is done.
 void DeleteUnfinishedTarget(EngineState& state, WindowOperations& ops);
-// Puts the partly written file under its name, as the answer "Нет" to a cancel's question does; logged
-// when it cannot be put there, and then removed.
+// Puts the partly written file under its name, as the answer "Нет" to a cancel's question does, but never
+// in place of a file that has the name; logged when it cannot be put there, and then removed.
 void KeepUnfinishedTarget(EngineState& state, WindowOperations& ops);
 
 // Whether more than the update interval, in milliseconds, has passed since the tick's start on the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_metadata.h"
+#include "platform/replace_lock.h"
 #include "platform/unfinished_file.h"
 
 namespace copier {
@@ -54,9 +55,14 @@ bool MakeInPlace(const HeldFolder& target, bool replace, const MakeEntry& make, 
   if (!replace) return make(target.Name()) && finish(target.Name());
   const int folder = target.Descriptor();
   const std::string temporary = UnfinishedName();
-  const bool placed = make(temporary) && finish(temporary) &&
+  if (!make(temporary)) return false;
+  const bool placed = finish(temporary) && LockReplaced(folder, target.Name()) &&
                       renameat(folder, temporary.c_str(), folder, target.Name().c_str()) == 0;
-  if (!placed) unlinkat(folder, temporary.c_str(), 0);
+  if (!placed) {
+    const int reason = errno;
+    unlinkat(folder, temporary.c_str(), 0);
+    errno = reason;
+  }
   return placed;
 }
 

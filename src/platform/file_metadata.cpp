@@ -38,6 +38,10 @@ bool GivesOwnersAway() {
 
 }  // namespace
 
+bool OwnerMayWrite(const FileMetadata& metadata) {
+  return (metadata.mode & S_IWUSR) != 0;
+}
+
 std::optional<FileMetadata> MetadataOf(const File& file) {
   struct stat status {};
   if (fstat(file.Descriptor(), &status) != 0) return std::nullopt;

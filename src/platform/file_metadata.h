@@ -29,6 +29,10 @@ struct FileMetadata {
   bool sparse = false;
 };
 
+// Whether its owner may write it; a file that the owner may not is read-only, which its attribute word
+// shows and which protects it from deletion.
+bool OwnerMayWrite(const FileMetadata& metadata);
+
 std::optional<FileMetadata> MetadataOf(const File& file);
 std::optional<FileMetadata> MetadataOf(const FolderHandle& folder);
 // Of the entry itself: a symbolic link is not followed.

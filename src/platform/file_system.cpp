@@ -689,10 +689,6 @@ bool File::Flush() {
   return fsync(descriptor_) == 0;
 }
 
-bool File::SyncData() {
-  return fdatasync(descriptor_) == 0;
-}
-
 // Only written pages can be dropped. Writing them out is all that is needed, not making them durable as
 // fdatasync does, which costs a journal commit per new file: verifying a tree of many small files took
 // four times as long with it.

@@ -256,8 +256,6 @@ class File {
   bool SeekForward(std::int64_t distance);
   // Makes what was written durable before the file is put in place of another.
   bool Flush();
-  // Makes the written data durable, before the source of a move may go.
-  bool SyncData();
   // Writes out what waits to be written and drops the file's pages from the system's cache, so that the
   // next read of it comes from the disk.
   bool DropCachedPages();

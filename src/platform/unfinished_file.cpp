@@ -9,6 +9,8 @@
 #include <random>
 #include <utility>
 
+#include "platform/replace_lock.h"
+
 namespace copier {
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;
 
 int CreateUnnamed(int folder) {
-  return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+  return openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
 }
 
 // The first fresh name that is free; a taken one is never touched.
@@ -25,7 +27,7 @@ int CreateNamed(int folder, std::string& name) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     name = UnfinishedName();
     const int descriptor =
-        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
@@ -119,11 +121,15 @@ bool UnfinishedFile::LinkUnnamed(const std::string& name) {
 bool UnfinishedFile::RenameTemporary(bool replace) {
   const int folder = folder_.Descriptor();
   const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
-  const bool renamed = renameat2(folder, temporary_name_.c_str(), folder, folder_.Name().c_str(), flags) == 0;
+  const std::optional<File> replaced = replace ? LockReplaced(folder, folder_.Name()) : File();
+  const bool renamed =
+      replaced && renameat2(folder, temporary_name_.c_str(), folder, folder_.Name().c_str(), flags) == 0;
   if (renamed) {
     temporary_name_.clear();
   } else {
+    const int reason = errno;
     RemoveTemporary();
+    errno = reason;
   }
   return renamed;
 }

@@ -26,8 +26,9 @@ class UnfinishedFile {
   UnfinishedFile& operator=(UnfinishedFile&& other) noexcept;
   ~UnfinishedFile() { Discard(); }
 
-  // A new, empty file in the folder that holds the path, for writing; the path's own name is not touched
-  // yet. Not open when the folder is missing or refuses a new file.
+  // A new, empty file in the folder that holds the path, for writing, and for reading back what was
+  // written before it is named; the path's own name is not touched yet. Not open when the folder is
+  // missing or refuses a new file.
   static UnfinishedFile Create(PathBelow path);
 
   bool IsOpen() const { return data_.IsOpen(); }

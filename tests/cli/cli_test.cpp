@@ -14,6 +14,7 @@
 
 #include "platform/cp1251.h"
 #include "support/cli_folder.h"
+#include "support/fault_injection.h"
 
 namespace copier {
 namespace {
@@ -184,6 +185,7 @@ TEST_F(CliTest, JobFileQuestionsTakeTheirAnswerOrTheirDefault) {
 
 TEST_F(CliTest, CtrlCInTheMiddleOfALargeFileCancels) {
   Write("src/large.bin", test::RandomBytes(2000000, 2));
+  const test::FaultInjection slow(test::SlowTransferOf(Path("src/large.bin")));
   for (const bool keep : {false, true}) {
     fs::remove_all(root / "dst");
     // One byte a chunk: the file takes seconds, long enough to be interrupted.
@@ -209,6 +211,7 @@ TEST_F(CliTest, CtrlCInTheMiddleOfALargeFileCancels) {
 // ends, so the two arrive as two and are seen together.
 TEST_F(CliTest, ASecondCtrlCClosesAtOnceAndStillDeletesThePartlyWrittenFile) {
   Write("src/large.bin", test::RandomBytes(20000000, 3));
+  const test::FaultInjection slow(test::SlowTransferOf(Path("src/large.bin")));
   for (const bool keep : {false, true}) {
     fs::remove_all(root / "dst");
     std::vector<std::string> arguments = {"--source",   "src",  "--dest",           "dst", "--chunk", "1",
@@ -306,6 +309,7 @@ std::size_t Characters(const std::string& utf8) {
 
 TEST_F(CliTest, TheProgressLineKeepsItsMostUsefulFieldsOnANarrowTerminal) {
   Write("src/медленный.bin", test::RandomBytes(300000, 4));
+  const test::FaultInjection slow(test::SlowTransferOf(Path("src/медленный.bin")));
   for (const int columns : {50, 200}) {
     fs::remove_all(root / "dst");
     const std::vector<std::string> lines = ProgressLines(*this, columns);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/cli_folder.h"
+#include "support/fault_injection.h"
 
 namespace copier {
 namespace {
@@ -27,7 +28,7 @@ class SignalTest : public testing::Test, public test::CliFolder {
  protected:
   SignalTest() : CliFolder(COPIER_CLI_PATH) {}
 
-  // One byte a chunk: the file takes long enough to be interrupted.
+  // One byte a chunk, through the buffer: the file takes long enough to be interrupted.
   std::unique_ptr<test::RunningProgram> StartLargeCopy(const std::string& mode, const std::string& interval) {
     if (!Exists("src/large.bin")) Write("src/large.bin", test::RandomBytes(kLargeSize, 7));
     std::vector<std::string> arguments = {"--source", "src",        "--dest",  "dst",
@@ -43,6 +44,10 @@ class SignalTest : public testing::Test, public test::CliFolder {
     EXPECT_FALSE(Exists("dst/src/large.bin")) << name;
     EXPECT_EQ(fs::file_size(Path("src/large.bin")), kLargeSize) << name;
   }
+
+ private:
+  // Every copy goes through the buffer, and the large file is never renamed.
+  const test::FaultInjection slow_{test::SlowTransferOf(Path("src/large.bin"))};
 };
 
 // A closed terminal and a termination request cancel as Ctrl-C does: the operation ends, says so, and
@@ -97,8 +102,8 @@ TEST_F(SignalTest, SignalsThatEndTheProgramAtOnceLeaveNoPartialFile) {
 // `| head -1` closes the log's reader after the first line: the log stops, the operation goes on to its
 // end, and no file is cut off.
 TEST_F(SignalTest, ALogReaderThatGoesAwayStopsOnlyTheLog) {
-  // Four bytes a chunk: each file takes a while, so the log's reader is long gone when the first one is
-  // logged, in the middle of the operation.
+  // Four bytes a chunk, through the buffer: each file takes a while, so the log's reader is long gone when
+  // the first one is logged, in the middle of the operation.
   Write("src/a.bin", test::RandomBytes(kPipedSize, 8));
   Write("src/b.bin", test::RandomBytes(kPipedSize, 9));
   const ProgramResult result = test::RunProgram(

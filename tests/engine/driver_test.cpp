@@ -384,7 +384,9 @@ TEST_F(DriverTest, CloseWhileRunningCancelsAndClosesWhenStopped) {
   temp.WriteFile("src\\other.bin", "x");
   window.options.ChunkSize = "4096";
   ASSERT_TRUE(StartOperation(state, window));
-  state.Clock = [this] { return now += 10; };  // every chunk takes 10 ms: the big file spans ticks
+  // Every chunk takes 20 ms, too long a part of the slice for a kernel copy to ask for more: the big file
+  // spans ticks.
+  state.Clock = [this] { return now += 20; };
   for (int i = 0; i < 3 && !state.Transfer.TargetHandle.IsOpen(); ++i)
     Tick(state, window);
   ASSERT_EQ(state.Driver.RunState, RunStateValue::Process);

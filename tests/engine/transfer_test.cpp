@@ -1,5 +1,7 @@
 #include "engine/transfer.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -43,6 +45,38 @@ TEST_F(TransferTest, LargeFileTakesTwoChunksInOneSliceAndFinishesInTheNext) {
   EXPECT_EQ(state.Counters.FilesDone, 1);
   EXPECT_EQ(state.Log.Lines(), (LineList{"", "Создание папок:"_cp, "   " + temp.Child("dst\\src"), "",
                                          "Обработаны файлы:"_cp, "   big.bin"}));
+}
+
+// A disk that moves a fixed number of bytes a millisecond, as the slice clock tells it: the kernel is
+// asked for far more than a chunk at a time, yet every slice ends within its interval, and a cancel is
+// seen within the interval it arrives in.
+TEST_F(TransferTest, KernelCopiesGrowYetEverySliceEndsWithinItsInterval) {
+  constexpr std::int64_t kBytesPerMillisecond = 40 * 1024;
+  constexpr std::int64_t kSliceBytes = 50 * kBytesPerMillisecond;  // 32 chunks
+  int readings = 0;
+  now = 0;
+  state.Clock = [&] {
+    ++readings;
+    return now = static_cast<double>(state.Counters.BytesDone) / kBytesPerMillisecond;
+  };
+  AddFile("\\large.bin", Pattern(24 << 20));
+  ASSERT_EQ(Step(TransferMode::Start), TransferResult::SliceUsedUp);
+  for (int tick = 0; tick < 4; ++tick) {
+    const std::int64_t before = state.Counters.BytesDone;
+    readings = 0;
+    ASSERT_EQ(Step(TransferMode::Continue), TransferResult::SliceUsedUp);
+    EXPECT_GE(state.Counters.BytesDone - before, kSliceBytes) << tick;
+    EXPECT_LE(state.Counters.BytesDone - before, kSliceBytes + kChunk) << tick;
+    EXPECT_LE(readings, 8) << tick << ": a call a reading, where the slice holds 32 chunks";
+  }
+  state.Driver.RunState = RunStateValue::Cancel;
+  window.delete_unfinished_answers.push_back(true);
+  const std::int64_t before = state.Counters.BytesDone;
+  EXPECT_EQ(Step(TransferMode::Continue), TransferResult::LineDone);
+  EXPECT_LE(state.Counters.BytesDone - before, kSliceBytes + kChunk);
+  EXPECT_EQ(state.Driver.Stage, OperationStage::Finish);
+  EXPECT_EQ(window.unfinished_targets.size(), 1u);
+  EXPECT_FALSE(Exists("dst\\src\\large.bin"));
 }
 
 TEST(Transfer, OutcomesOfASingleCopy) {
@@ -124,6 +158,38 @@ TEST_F(TransferTest, MoveAndDeleteRemoveTheSourceOnlyWhenDone) {
   EXPECT_EQ(Info(), "+");
   EXPECT_FALSE(Exists("src\\gone.txt"));
   EXPECT_FALSE(Exists("dst\\src\\gone.txt"));
+}
+
+// Within one file system a move renames: the target is the source's own file, done in one step however
+// large, and nothing is left at the source or beside the target.
+TEST_F(TransferTest, AMoveWithinOneFileSystemRenamesTheFile) {
+  window.options.Mode = OperationMode::Move;
+  temp.MakeFolder("dst\\src\\sub");
+  temp.WriteFile("dst\\src\\sub\\replaced.bin", "the old copy");
+  clock_step = 30;  // a copy would take two slices
+  for (const bool replace : {false, true}) {
+    const std::string name = replace ? "replaced.bin" : "moved.bin";
+    window.options.ReplaceExisting = replace;
+    const std::string bytes = Pattern(3 * kChunk);
+    AddFile("\\sub\\" + name, bytes);
+    struct stat source {};
+    ASSERT_EQ(stat(temp.OsChild("src\\sub\\" + name).c_str(), &source), 0);
+    EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone) << name;
+    EXPECT_EQ(Info(), "+") << name;
+    struct stat target {};
+    ASSERT_EQ(stat(temp.OsChild("dst\\src\\sub\\" + name).c_str(), &target), 0);
+    EXPECT_EQ(target.st_ino, source.st_ino) << name;
+    EXPECT_EQ(temp.ReadFile("dst\\src\\sub\\" + name), bytes) << name;
+    EXPECT_FALSE(Exists("src\\sub\\" + name)) << name;
+  }
+  EXPECT_EQ(state.Counters.FilesDone, 2);
+  EXPECT_EQ(state.Counters.BytesDone, 6 * kChunk) << "counted with the files' bytes";
+  EXPECT_EQ(state.Log.Lines(), (LineList{"", "Обработаны файлы:"_cp, "   moved.bin", "   replaced.bin"}));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(temp.OsChild("dst\\src\\sub")))
+    ++entries;
+  EXPECT_EQ(entries, 2u);
 }
 
 // Folder names too long to live inside the string object itself, so that a path kept past the life of

@@ -1,6 +1,7 @@
 // A copy as `cp -a` makes it: a target under its name only when complete, with its source's mode and
 // times; links, FIFOs and hard links made anew, holes kept; created folders like their sources.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,19 +77,62 @@ TEST_F(WholeCopyTest, TheTargetAppearsUnderItsNameOnlyWhenCompleteAndTheOldCopyS
   EXPECT_EQ(TargetNames(), (std::vector<std::string>{"new.bin", "replaced.bin"}));
 }
 
-TEST_F(WholeCopyTest, CancelAnsweredEitherWay) {
-  for (const bool delete_target : {true, false}) {
-    const std::string name = delete_target ? "deleted.bin" : "kept.bin";
-    state.Driver.RunState = RunStateValue::Cancel;
-    AddFile("\\" + name, Pattern(3 * kChunk));
-    clock_step = 100;
-    window.delete_unfinished_answers.push_back(delete_target);
-    EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
-    EXPECT_FALSE(state.Transfer.TargetHandle.IsOpen());
-    EXPECT_EQ(Step(TransferMode::CloseOnly), TransferResult::LineDone);
+// Another run reading or writing the old target holds its lock: the target is not replaced under it, and
+// is once it is free.
+TEST_F(WholeCopyTest, AnOldTargetThatAnotherRunHoldsIsNotReplaced) {
+  temp.MakeFolder("dst\\src");
+  window.options.ReplaceExisting = true;
+  const struct {
+    const char* name;
+    int lock;
+    OperationMode mode;
+  } cases[] = {{"read elsewhere", LOCK_SH, OperationMode::Copy},
+               {"written elsewhere", LOCK_EX, OperationMode::Copy},
+               {"moved over", LOCK_SH, OperationMode::Move}};
+  for (const auto& c : cases) {
+    window.options.Mode = c.mode;
+    temp.WriteFile("dst\\src\\" + std::string(c.name), "the old copy");
+    AddFile("\\" + std::string(c.name), "the new copy");
+    const int holder = open(Target(c.name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, c.lock), 0);
+    EXPECT_EQ(RunFile(), TransferResult::LineDone) << c.name;
+    EXPECT_EQ(Info(), "-") << c.name;
+    EXPECT_TRUE(Logged(LogCategory::FilesNotCreated)) << c.name;
+    EXPECT_EQ(state.Failures.back().Reason, "Resource temporarily unavailable") << c.name;
+    EXPECT_EQ(temp.ReadFile("dst\\src\\" + std::string(c.name)), "the old copy") << c.name;
+    close(holder);
+    EXPECT_EQ(RunFile(), TransferResult::LineDone) << c.name;
+    EXPECT_EQ(Info(), "+") << c.name;
+    EXPECT_EQ(temp.ReadFile("dst\\src\\" + std::string(c.name)), "the new copy") << c.name;
+    EXPECT_EQ(Exists("src\\" + std::string(c.name)), c.mode == OperationMode::Copy) << c.name;
   }
-  EXPECT_EQ(TargetNames(), std::vector<std::string>{"kept.bin"});
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"moved over", "read elsewhere", "written elsewhere"}));
+}
+
+// Over an old copy, neither answer costs the old copy: a kept part never takes its place.
+TEST_F(WholeCopyTest, CancelAnsweredEitherWay) {
+  temp.MakeFolder("dst\\src");
+  temp.WriteFile("dst\\src\\old deleted.bin", "the old copy");
+  temp.WriteFile("dst\\src\\old kept.bin", "the old copy");
+  for (const bool replace : {false, true}) {
+    for (const int answer : {1, 2}) {
+      const std::string name =
+          std::string(replace ? "old " : "") + (answer == 1 ? "deleted.bin" : "kept.bin");
+      window.options.ReplaceExisting = replace;
+      state.Driver.RunState = RunStateValue::Cancel;
+      AddFile("\\" + name, Pattern(3 * kChunk));
+      clock_step = 100;
+      window.delete_unfinished_answers.push_back(answer == 1);
+      EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone) << name;
+      EXPECT_FALSE(state.Transfer.TargetHandle.IsOpen()) << name;
+      EXPECT_EQ(Step(TransferMode::CloseOnly), TransferResult::LineDone) << name;
+    }
+  }
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"kept.bin", "old deleted.bin", "old kept.bin"}));
   EXPECT_EQ(temp.ReadFile("dst\\src\\kept.bin"), Pattern(kChunk)) << "the part written, under its name";
+  EXPECT_EQ(temp.ReadFile("dst\\src\\old deleted.bin"), "the old copy");
+  EXPECT_EQ(temp.ReadFile("dst\\src\\old kept.bin"), "the old copy");
+  EXPECT_TRUE(Logged(LogCategory::FilesNotCreated)) << "the part that could not be kept";
 }
 
 TEST_F(WholeCopyTest, ModesAndTimesTravelWithTheFile) {

@@ -132,7 +132,8 @@ TEST_F(CliFaultTest, VerifyReadsTheCopyBackAndCatchesWhatTheDiskChanged) {
   }
   for (const char* mode : {"--copy", "--move"}) {
     fs::remove_all(Path("dst"));
-    const FaultInjection faults(flipped);
+    // Renamed, a moved file would be the source itself, which needs no check.
+    const FaultInjection faults(Faults({Path("dst/src/file.bin")}).FlipReadByte(700000).RefuseRename());
     const ProgramResult verified = Copy({mode, "--verify"});
     EXPECT_EQ(verified.status, 1) << mode;
     EXPECT_TRUE(Logged(verified, "Невозможно создать файлы:")) << mode;
@@ -143,18 +144,29 @@ TEST_F(CliFaultTest, VerifyReadsTheCopyBackAndCatchesWhatTheDiskChanged) {
         std::string::npos)
         << verified.err;
     EXPECT_TRUE(Holds("src/file.bin", source)) << mode << ": the source of a bad copy stays";
-    EXPECT_EQ(faults.Fired(), std::vector<std::string>{"flip"}) << mode;
+    const std::vector<std::string> fired = std::string(mode) == "--move"
+                                               ? std::vector<std::string>{"exdev", "flip"}
+                                               : std::vector<std::string>{"flip"};
+    EXPECT_EQ(faults.Fired(), fired) << mode;
   }
 }
 
+// A copy that cannot be written is no copy; one that is written but cannot be made durable is kept, and
+// so is its source.
 TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
   const struct {
     const char* name;
     Faults faults;
+    const char* category;
+    const char* verdict;
   } cases[] = {
-      {"a full disk", Faults({Path("dst/src/file.bin")}).WriteAfter(500000)},
-      {"a short write", Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort)},
-      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync()},
+      {"a full disk", Faults({Path("dst/src/file.bin")}).WriteAfter(500000).RefuseRename(),
+       "Невозможно создать файлы:", "-"},
+      {"a short write",
+       Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort).RefuseRename(),
+       "Невозможно создать файлы:", "-"},
+      {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync().RefuseRename(),
+       "Не удалены файлы:", "+"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Path("dst"));
@@ -162,15 +174,15 @@ TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
     const FaultInjection faults(c.faults);
     const ProgramResult result = Copy({"--move"});
     EXPECT_EQ(result.status, 1) << c.name;
-    EXPECT_TRUE(Logged(result, "Невозможно создать файлы:")) << c.name;
-    EXPECT_EQ(Verdict("\\file.bin"), "-") << c.name;
+    EXPECT_TRUE(Logged(result, c.category)) << c.name;
+    EXPECT_EQ(Verdict("\\file.bin"), c.verdict) << c.name;
     EXPECT_TRUE(Holds("src/file.bin", source)) << c.name;
     EXPECT_FALSE(faults.Fired().empty()) << c.name;
   }
 }
 
 TEST_F(CliFaultTest, AMovedFileWhoseSourceCannotBeDeletedIsDoneAndReported) {
-  const FaultInjection faults(Faults({Path("src/file.bin")}).FailUnlink());
+  const FaultInjection faults(Faults({Path("src/file.bin")}).FailUnlink().RefuseRename());
   const ProgramResult result = Copy({"--move"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(Logged(result, "Обработаны файлы:"));
@@ -178,7 +190,7 @@ TEST_F(CliFaultTest, AMovedFileWhoseSourceCannotBeDeletedIsDoneAndReported) {
   EXPECT_EQ(Verdict("\\file.bin"), "+");
   EXPECT_TRUE(Holds("dst/src/file.bin", source));
   EXPECT_TRUE(Holds("src/file.bin", source));
-  EXPECT_EQ(faults.Fired(), std::vector<std::string>{"unlink"});
+  EXPECT_EQ(faults.Fired(), (std::vector<std::string>{"exdev", "unlink"}));
 }
 
 TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
@@ -251,6 +263,8 @@ TEST_F(CliFaultTest, AJobFileCannotReachOutsideItsFolders) {
 }
 
 TEST_F(CliFaultTest, CancellingAMoveLeavesTheSourceWhole) {
+  // Copied a byte at a time, not renamed, the move takes long enough to be interrupted.
+  const FaultInjection slow(test::SlowTransferOf(Path("src/file.bin")));
   const auto program = StartCli({"--move", "--source", "src", "--dest", "dst", "--chunk", "1"});
   WaitUntilUnderWay("dst/src");
   program->Signal(SIGINT);

@@ -1,5 +1,7 @@
 // The transfer meeting real failures of the system: unreadable regions, a full disk, a short write, a
 // failed sync or close. The preload library makes the calls fail; each test proves its fault fired.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/operation_log.h"
+#include "engine/source_deletion.h"
 #include "engine/transfer.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
@@ -95,16 +99,17 @@ TEST_F(TransferFaultTest, WithoutBridgingTheDamagedFileFailsAndItsBytesAreNotDon
   EXPECT_GE(faults.Fired().size(), 2u);
 }
 
-TEST_F(TransferFaultTest, AMoveThatCannotWriteOrSyncNeverTakesItsSource) {
+TEST_F(TransferFaultTest, AMoveThatCannotWriteNeverTakesItsSource) {
   window.options.Mode = OperationMode::Move;
+  // The source is not renamed: the move copies it.
   const struct {
     const char* name;
     Faults (*faults)(const std::filesystem::path& target);
   } cases[] = {
-      {"a full disk", [](const auto& t) { return Faults({t}).WriteAfter(100000); }},
-      {"a short write", [](const auto& t) { return Faults({t}).WriteAfter(100000, WriteMode::kShort); }},
-      {"a failed sync", [](const auto& t) { return Faults({t}).FailFsync(); }},
-      {"a failed close", [](const auto& t) { return Faults({t}).FailClose(); }},
+      {"a full disk", [](const auto& t) { return Faults({t}).WriteAfter(100000).RefuseRename(); }},
+      {"a short write",
+       [](const auto& t) { return Faults({t}).WriteAfter(100000, WriteMode::kShort).RefuseRename(); }},
+      {"a failed close", [](const auto& t) { return Faults({t}).FailClose().RefuseRename(); }},
   };
   for (const auto& c : cases) {
     const std::string name = std::string(c.name) + ".bin";
@@ -122,6 +127,47 @@ TEST_F(TransferFaultTest, AMoveThatCannotWriteOrSyncNeverTakesItsSource) {
   EXPECT_EQ(state.Counters.BytesDone, 0) << "a failed file's bytes are not done";
 }
 
+// A move across file systems deletes a source only once its copy is on the disk: the sources of a tick's
+// files go after one sync of the target file system, not one sync a file, in the order the files were
+// done. When the sync fails, every source of the tick stays.
+TEST_F(TransferFaultTest, AMoveAcrossFileSystemsDeletesItsSourcesAfterOneSyncATick) {
+  window.options.Mode = OperationMode::Move;
+  const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+  for (const bool sync_fails : {false, true}) {
+    std::vector<std::filesystem::path> targets;
+    for (const std::string& name : names)
+      targets.push_back(Target(name));
+    Faults faults = Faults(targets).RefuseRename();
+    if (sync_fails) faults.FailFsync();
+    const FaultInjection injection(faults);
+    ClearLog(state, window);
+    context.TickStart = now;  // one tick
+    for (const std::string& name : names) {
+      AddFile("\\" + name, Pattern(1000));
+      EXPECT_EQ(TransferStep(state, window, context, TransferMode::Start), TransferResult::LineDone) << name;
+      EXPECT_EQ(Info(), "+") << name;
+      EXPECT_TRUE(std::filesystem::exists(Source(name))) << name << ": not before the sync";
+    }
+    DeleteSourcesOfDurableCopies(state, window);
+    for (const std::string& name : names) {
+      EXPECT_EQ(temp.ReadFile("dst\\src\\" + name), Pattern(1000)) << name;
+      EXPECT_EQ(std::filesystem::exists(Source(name)), sync_fails) << name;
+    }
+    const std::vector<std::string> fired = injection.Fired();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "syncfs"), sync_fails ? 1 : 0);
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "fsync"), 0) << "no sync of a single file";
+    if (sync_fails) {
+      EXPECT_EQ(state.Log.Lines(),
+                (LineList{"", "Обработаны файлы:"_cp, "   a.bin", "   b.bin", "   c.bin", "",
+                          "Не удалены файлы:"_cp, "   a.bin", "   b.bin", "   c.bin"}));
+      EXPECT_EQ(state.Failures.back().Reason, "копия не записана на диск: Input/output error"_cp);
+    }
+    for (const std::string& name : names)
+      std::filesystem::remove(Target(name));
+  }
+  EXPECT_EQ(state.Counters.FilesDone, 6);
+}
+
 TEST_F(TransferFaultTest, ACopyWhoseCloseFailsIsNotDone) {
   temp.MakeFolder("dst\\src");
   AddFile("\\closed.bin", Pattern(1000));
@@ -137,7 +183,7 @@ TEST_F(TransferFaultTest, AMovedFileWithBridgedPartsKeepsItsSource) {
   AddFile("\\damaged.bin", bytes);
   window.read_error_answers.push_back(Bridge(65536));
   {
-    const FaultInjection faults(Faults({Source("damaged.bin")}).ReadEio(kBadStart, kBadEnd));
+    const FaultInjection faults(Faults({Source("damaged.bin")}).ReadEio(kBadStart, kBadEnd).RefuseRename());
     EXPECT_EQ(RunFile(), TransferResult::LineDone);
     EXPECT_FALSE(faults.Fired().empty());
   }
@@ -155,13 +201,13 @@ TEST_F(TransferFaultTest, AMovedFileWithBridgedPartsKeepsItsSource) {
 TEST_F(TransferFaultTest, ASourceThatCannotBeDeletedIsDoneButStays) {
   window.options.Mode = OperationMode::Move;
   AddFile("\\stuck.bin", "stuck");
-  const FaultInjection faults(Faults({Source("stuck.bin")}).FailUnlink());
+  const FaultInjection faults(Faults({Source("stuck.bin")}).FailUnlink().RefuseRename());
   EXPECT_EQ(RunFile(), TransferResult::LineDone);
   EXPECT_EQ(Info(), "+");
   EXPECT_TRUE(Logged(LogCategory::FilesDone));
   EXPECT_TRUE(Logged(LogCategory::FilesNotDeleted));
   EXPECT_EQ(temp.ReadFile("dst\\src\\stuck.bin"), "stuck");
-  EXPECT_EQ(faults.Fired(), std::vector<std::string>{"unlink"});
+  EXPECT_EQ(faults.Fired(), (std::vector<std::string>{"exdev", "unlink"}));
 }
 
 // A failed file leaves nothing under its name, and a replaced copy stays whole until the new one is
@@ -216,6 +262,74 @@ TEST_F(TransferFaultTest, AFailedFileLeavesNothingAndTheOldCopyStaysWhole) {
   }
   EXPECT_EQ(entries, 4u);
   EXPECT_EQ(temp.ReadFile("dst\\src\\.copier-unfinished-99-1"), "another run's");
+}
+
+// A copy that reads back other than its source never gets its name: nothing is left under it, or the old
+// copy that replacing would have taken the place of stays whole; a move keeps its source.
+TEST_F(TransferFaultTest, ACopyThatFailsItsCheckNeverGetsItsName) {
+  const struct {
+    const char* name;
+    OperationMode mode;
+    bool replace;
+  } cases[] = {
+      {"copied", OperationMode::Copy, false},
+      {"moved", OperationMode::Move, false},
+      {"replaced", OperationMode::Copy, true},
+  };
+  window.options.VerifyCopies = true;
+  temp.MakeFolder("dst\\src");
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.name) + ".bin";
+    if (c.replace) temp.WriteFile("dst\\src\\" + name, "the old copy");
+    window.options.Mode = c.mode;
+    window.options.ReplaceExisting = c.replace;
+    const std::string bytes = Pattern(3 * kChunk);
+    AddFile("\\" + name, bytes);
+    // A move within the file system would rename the file itself, which needs no check.
+    const FaultInjection faults(Faults({Target(name)}).FlipReadByte(kChunk + 7).RefuseRename());
+    EXPECT_EQ(RunFile(), TransferResult::LineDone) << c.name;
+    EXPECT_EQ(Info(), "-") << c.name;
+    EXPECT_TRUE(Logged(LogCategory::FilesNotCreated)) << c.name;
+    if (c.replace) {
+      EXPECT_EQ(temp.ReadFile("dst\\src\\" + name), "the old copy") << c.name;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(Target(name))) << c.name;
+    }
+    EXPECT_EQ(temp.ReadFile("src\\" + name), bytes) << c.name;
+    const std::vector<std::string> fired = c.mode == OperationMode::Move
+                                               ? std::vector<std::string>{"exdev", "flip"}
+                                               : std::vector<std::string>{"flip"};
+    EXPECT_EQ(faults.Fired(), fired) << c.name;
+  }
+  EXPECT_EQ(state.Counters.BytesDone, 0) << "a failed file's bytes are not done";
+}
+
+// A move whose rename is refused copies and deletes instead, and ends as a move does. A refusal that says
+// the target lies on another file system is not met again for the same pair.
+TEST_F(TransferFaultTest, AMoveWhoseRenameIsRefusedCopiesAndDeletes) {
+  window.options.Mode = OperationMode::Move;
+  temp.MakeFolder("dst\\src");
+  temp.WriteFile("dst\\src\\replaced.bin", "the old copy");
+  for (const bool replace : {false, true}) {
+    const std::string name = replace ? "replaced.bin" : "moved.bin";
+    window.options.ReplaceExisting = replace;
+    const std::string bytes = Pattern(3 * kChunk);
+    AddFile("\\" + name, bytes);
+    struct stat source {};
+    ASSERT_EQ(stat(Source(name).c_str(), &source), 0);
+    const FaultInjection faults(Faults({Source(name)}).RefuseRename());
+    EXPECT_EQ(RunFile(), TransferResult::LineDone) << name;
+    EXPECT_EQ(Info(), "+") << name;
+    EXPECT_EQ(temp.ReadFile("dst\\src\\" + name), bytes) << name;
+    EXPECT_FALSE(std::filesystem::exists(Source(name))) << name;
+    struct stat target {};
+    ASSERT_EQ(stat(Target(name).c_str(), &target), 0);
+    EXPECT_NE(target.st_ino, source.st_ino) << name << ": a copy";
+    EXPECT_EQ(faults.Fired(), replace ? std::vector<std::string>{} : std::vector<std::string>{"exdev"})
+        << name;
+  }
+  EXPECT_EQ(state.Counters.FilesDone, 2);
+  EXPECT_EQ(state.Counters.BytesDone, 6 * kChunk);
 }
 
 TEST_F(TransferFaultTest, NamedWhileWrittenTheCopyStillArrivesWhole) {

@@ -343,7 +343,6 @@ TEST(File, KernelCopyMovesBytesAndBothPositions) {
   char rest[8];
   EXPECT_EQ(source.Read(rest), 3);
   EXPECT_EQ(source.CopyTo(target, 5), 0) << "at the end";
-  EXPECT_TRUE(target.SyncData());
   EXPECT_TRUE(target.Close());
   EXPECT_EQ(temp.ReadFile("target"), "23456");
 }

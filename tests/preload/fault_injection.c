@@ -63,6 +63,7 @@ DEFINE_NEXT(sendfile)
 DEFINE_NEXT(splice)
 DEFINE_NEXT(fsync)
 DEFINE_NEXT(fdatasync)
+DEFINE_NEXT(syncfs)
 DEFINE_NEXT(close)
 DEFINE_NEXT(unlink)
 DEFINE_NEXT(unlinkat)
@@ -246,6 +247,32 @@ static bool is_fault_descriptor(int descriptor) {
     target[(size_t)length - deleted_length] = '\0';
   }
   return is_fault_path(AT_FDCWD, target) || is_unfinished_fault_file(target);
+}
+
+// Whether a descriptor is of a folder that holds a fault file. Leaves errno alone.
+static bool holds_fault_file(int descriptor) {
+  const char* files = variable("COPIER_FAULT_FILES");
+  if (descriptor < 0 || files == NULL) return false;
+  const int saved_errno = errno;
+  struct stat folder;
+  bool found = fstat(descriptor, &folder) == 0 && S_ISDIR(folder.st_mode);
+  bool holds = false;
+  for (const char* line = files; found && *line != '\0' && !holds;) {
+    const char* line_end = strchrnul(line, '\n');
+    const size_t length = (size_t)(line_end - line);
+    if (length > 0 && length < PATH_MAX) {
+      char fault[PATH_MAX];
+      char fault_folder[PATH_MAX];
+      struct stat other;
+      memcpy(fault, line, length);
+      fault[length] = '\0';
+      holds = split_path(fault, fault_folder) != NULL && stat(fault_folder, &other) == 0 &&
+              other.st_dev == folder.st_dev && other.st_ino == folder.st_ino;
+    }
+    line = *line_end == '\0' ? line_end : line_end + 1;
+  }
+  errno = saved_errno;
+  return holds;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -477,8 +504,20 @@ ssize_t pwritev64v2(int descriptor, const struct iovec* vector, int entries, off
 // ---------------------------------------------------------------------------------------------------------
 // Copies inside the kernel: each reads one file and writes another, so both limits apply.
 
+// COPIER_FAULT_NO_KERNEL_COPY=1 refuses the copies of fault files, =all every copy: a kernel that cannot
+// copy between the two files, so that the program reads and writes them itself, a chunk at a time.
+static bool kernel_copy_refused(int source, int target) {
+  static const char name[] = "COPIER_FAULT_NO_KERNEL_COPY";
+  const char* text = variable(name);
+  if (text == NULL) return false;
+  if (strcmp(text, "all") == 0) return true;
+  if (!flag_variable(name)) return false;
+  return is_fault_descriptor(source) || is_fault_descriptor(target);
+}
+
 ssize_t copy_file_range(int source, off64_t* source_offset, int target, off64_t* target_offset, size_t count,
                         unsigned int flags) {
+  if (kernel_copy_refused(source, target)) return fail("nocopy", EXDEV);
   if (limit_read(source, source_offset, &count) < 0 || limit_write(target, target_offset, &count) < 0) {
     return -1;
   }
@@ -513,6 +552,15 @@ int fsync(int descriptor) {
 int fdatasync(int descriptor) {
   if (flag_variable("COPIER_FAULT_FSYNC") && is_fault_descriptor(descriptor)) return fail("fsync", EIO);
   return next_fdatasync()(descriptor);
+}
+
+// A sync of a whole file system fails when it is asked through a fault file or a folder that holds one,
+// as one whose disk failed to write that file.
+int syncfs(int descriptor) {
+  if (flag_variable("COPIER_FAULT_FSYNC") && (is_fault_descriptor(descriptor) || holds_fault_file(descriptor))) {
+    return fail("syncfs", EIO);
+  }
+  return next_syncfs()(descriptor);
 }
 
 // The descriptor is closed either way, as after a real failed close.
@@ -636,17 +684,38 @@ static void delay_rename(int directory, const char* path) {
   errno = saved_errno;
 }
 
+// COPIER_FAULT_RENAME=1: a rename from another folder of a fault file, or onto one, fails as when the
+// two folders lie on two file systems. A rename within one folder never crosses file systems.
+static bool rename_refused(int from_directory, const char* from, int to_directory, const char* to) {
+  if (!flag_variable("COPIER_FAULT_RENAME")) return false;
+  if (!is_fault_path(from_directory, from) && !is_fault_path(to_directory, to)) return false;
+  const int saved_errno = errno;
+  char from_folder[PATH_MAX];
+  char to_folder[PATH_MAX];
+  struct stat one;
+  struct stat other;
+  const bool across = split_path(from, from_folder) != NULL && split_path(to, to_folder) != NULL &&
+                      fstatat(from_directory, from_folder, &one, 0) == 0 &&
+                      fstatat(to_directory, to_folder, &other, 0) == 0 &&
+                      (one.st_dev != other.st_dev || one.st_ino != other.st_ino);
+  errno = saved_errno;
+  return across;
+}
+
 int rename(const char* from, const char* to) {
+  if (rename_refused(AT_FDCWD, from, AT_FDCWD, to)) return fail("exdev", EXDEV);
   delay_rename(AT_FDCWD, to);
   return next_rename()(from, to);
 }
 
 int renameat(int from_directory, const char* from, int to_directory, const char* to) {
+  if (rename_refused(from_directory, from, to_directory, to)) return fail("exdev", EXDEV);
   delay_rename(to_directory, to);
   return next_renameat()(from_directory, from, to_directory, to);
 }
 
 int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned int flags) {
+  if (rename_refused(from_directory, from, to_directory, to)) return fail("exdev", EXDEV);
   delay_rename(to_directory, to);
   return next_renameat2()(from_directory, from, to_directory, to, flags);
 }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace copier::test {
 
@@ -15,7 +16,8 @@ constexpr const char* kVariables[] = {
     "COPIER_FAULT_FILES",           "COPIER_FAULT_READ_EIO",  "COPIER_FAULT_WRITE_AFTER",
     "COPIER_FAULT_WRITE_MODE",      "COPIER_FAULT_FSYNC",     "COPIER_FAULT_CLOSE",
     "COPIER_FAULT_UNLINK",          "COPIER_FAULT_OPEN",      "COPIER_FAULT_MARKER",
-    "COPIER_FAULT_RENAME_DELAY_MS", "COPIER_FAULT_READ_FLIP", "COPIER_FAULT_LIST", "COPIER_FAULT_NO_TMPFILE"};
+    "COPIER_FAULT_RENAME_DELAY_MS", "COPIER_FAULT_READ_FLIP", "COPIER_FAULT_LIST",
+    "COPIER_FAULT_NO_TMPFILE",      "COPIER_FAULT_RENAME",    "COPIER_FAULT_NO_KERNEL_COPY"};
 
 void ClearVariables() {
   for (const char* name : kVariables)
@@ -82,6 +84,16 @@ Faults& Faults::RefuseTmpfile() {
   return *this;
 }
 
+Faults& Faults::RefuseRename() {
+  variables_["COPIER_FAULT_RENAME"] = "1";
+  return *this;
+}
+
+Faults& Faults::RefuseKernelCopy(KernelCopies which) {
+  variables_["COPIER_FAULT_NO_KERNEL_COPY"] = which == KernelCopies::kEvery ? "all" : "1";
+  return *this;
+}
+
 Faults& Faults::FailOpen() {
   variables_["COPIER_FAULT_OPEN"] = "1";
   return *this;
@@ -90,6 +102,10 @@ Faults& Faults::FailOpen() {
 Faults& Faults::DelayRename(std::chrono::milliseconds delay) {
   variables_["COPIER_FAULT_RENAME_DELAY_MS"] = std::to_string(delay.count());
   return *this;
+}
+
+Faults SlowTransferOf(const std::filesystem::path& file) {
+  return std::move(Faults({file}).RefuseRename().RefuseKernelCopy(KernelCopies::kEvery));
 }
 
 FaultInjection::FaultInjection(const Faults& faults) {

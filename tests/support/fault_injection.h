@@ -19,6 +19,7 @@
 namespace copier::test {
 
 enum class WriteMode { kEnospc, kShort };
+enum class KernelCopies { kOfFaultFiles, kEvery };
 
 class Faults {
  public:
@@ -38,6 +39,12 @@ class Faults {
   Faults& FailList();    // readdir of a fault folder fails with EIO
   // Every open with O_TMPFILE fails with EOPNOTSUPP, as on a file system without unnamed files.
   Faults& RefuseTmpfile();
+  // A fault file cannot be renamed to another folder, nor another folder's file onto it (EXDEV), as when
+  // the two folders lie on two file systems.
+  Faults& RefuseRename();
+  // copy_file_range fails with EXDEV, for the fault files or for every file: a copy then goes through
+  // plain reads and writes of one chunk each, as slow as a small chunk size makes it.
+  Faults& RefuseKernelCopy(KernelCopies which = KernelCopies::kOfFaultFiles);
   // A rename onto a fault file waits this long first; its marker line comes as the wait begins.
   Faults& DelayRename(std::chrono::milliseconds delay);
 
@@ -47,6 +54,10 @@ class Faults {
   std::map<std::string, std::string> variables_;
 };
 
+// A file whose transfer reads and writes one chunk at a time and is never a rename: with a small chunk
+// size it takes long enough to be interrupted.
+Faults SlowTransferOf(const std::filesystem::path& file);
+
 class FaultInjection {
  public:
   // Throws when the library is not loaded, so that a test cannot pass without its faults.
@@ -55,8 +66,8 @@ class FaultInjection {
   FaultInjection& operator=(const FaultInjection&) = delete;
   ~FaultInjection();
 
-  // The faults that fired so far, in order: "read", "flip", "write", "fsync", "close", "unlink", "open",
-  // "list", "tmpfile", "rename".
+  // The faults that fired so far, in order: "read", "flip", "write", "fsync", "syncfs", "close", "unlink",
+  // "open", "list", "tmpfile", "rename", "exdev", "nocopy".
   std::vector<std::string> Fired() const;
 
  private:

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/paths.h"
+#include "engine/source_deletion.h"
 #include "job/job_list.h"
 #include "job/tag_line.h"
 
@@ -43,7 +44,9 @@ void OneBlock::AddLine(std::string_view relative, std::int64_t size, std::string
 
 TransferResult OneBlock::Step(TransferMode mode) {
   context.TickStart = now;
-  return TransferStep(state, window, context, mode);
+  const TransferResult result = TransferStep(state, window, context, mode);
+  DeleteSourcesOfDurableCopies(state, window);
+  return result;
 }
 
 TransferResult OneBlock::RunFile() {

@@ -26,6 +26,7 @@ struct OneBlock {
   void AddFile(std::string_view relative, std::string_view bytes, std::string_view info = "");
   void AddLine(std::string_view relative, std::int64_t size, std::string_view info = "");
 
+  // One tick's step, and the end of the tick: the sources of copied moves deleted.
   TransferResult Step(TransferMode mode);
   // Steps until the line is done, as the driver's ticks would.
   TransferResult RunFile();

@@ -539,8 +539,10 @@ TEST_F(CopyThroughTheWindow, PickingAnErrorCategoryReplacesTheLogWithItsPaths) {
 TEST_F(CopyThroughTheWindow, AChangedUpdateIntervalLengthensOrShortensTheNextSlice) {
   temp.WriteFile("Фото\\большой.bin"_cpv, std::string(4 << 20, 'b'));
   const auto window = NewWindow();
-  double now = 0;
-  window->State().Clock = [&now] { return now += 1; };  // every reading of the clock, a millisecond later
+  // A disk that moves a kilobyte, a chunk, a millisecond, whatever it is asked for at once.
+  window->State().Clock = [&window] {
+    return static_cast<double>(window->State().Counters.BytesDone) / 1024;
+  };
   TypeOptions(*window);
   window->Memo2->setPlainText(QStringLiteral("*.bin"));
   window->Edit3->setText(QStringLiteral("1024"));
@@ -580,8 +582,10 @@ TEST_F(CopyThroughTheWindow, AStopRequestCancelsTheOperationThenClosesTheWindow)
     SCOPED_TRACE(in_review ? "while the review is shown" : "in the middle of a file");
     const auto window = NewWindow();
     window->show();
-    double now = 0;
-    window->State().Clock = [&now] { return now += 1; };
+    // A disk that moves a kilobyte a millisecond, whatever it is asked for at once.
+    window->State().Clock = [&window] {
+      return static_cast<double>(window->State().Counters.BytesDone) / 1024;
+    };
     for (QLineEdit* field : {window->Edit1, window->Edit2})
       field->clear();  // of the last round, from the settings
     window->Memo3->clear();

@@ -1,0 +1,20 @@
+// A move within one file system: the file itself takes its new name, and not a byte is copied.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace copier {
+
+enum class RenameMove {
+  Moved,
+  // The target lies on another file system, as every target of the same pair of file systems will.
+  AcrossFileSystems,
+  Refused,  // for a reason of this file or this name, with the system's reason in errno
+};
+
+// Gives the source the target's name in one rename, each reached as every other call below its folder
+// reaches it. Without `replace` only when nothing has the name; with it in place of what has it, unless
+// another run holds the old file's lock.
+RenameMove MoveByRename(PathBelow source, PathBelow target, bool replace);
+
+}  // namespace copier
