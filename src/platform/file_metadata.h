@@ -25,6 +25,7 @@ struct FileMetadata {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t link_count = 0;
+  std::int64_t size = 0;  // when it was looked at
   // Fewer blocks are given to it than its size needs: it may have holes.
   bool sparse = false;
 };

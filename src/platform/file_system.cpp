@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/cp1251.h"
+#include "platform/file_status.h"
 #include "platform/name_escape.h"
 #include "platform/name_order.h"
 #include "platform/system.h"
@@ -180,13 +181,13 @@ std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relativ
 }
 
 // The folder that holds the last component of the path, reached without following a link below the
-// path's own folder, and that component's name. The folder is owned here unless it is the named folder
-// itself or the path's cache keeps it.
+// path's own folder, and that component's name.
 struct ParentBelow {
-  FolderHandle owned;
-  int descriptor = -1;
+  std::shared_ptr<const FolderHandle> folder;
   std::string name;
   bool kept_before = false;  // found in the cache rather than walked to now
+
+  int Descriptor() const { return folder->Descriptor(); }
 };
 
 std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
@@ -194,25 +195,23 @@ std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
   if (!components || components->empty() || !path.folder.Exists()) return std::nullopt;
   const std::string name = components->back();
   components->pop_back();
+  if (components->empty()) return ParentBelow{path.folder.SharedFolder(), name, false};
   const int top = path.folder.Folder().Descriptor();
-  if (components->empty()) return ParentBelow{FolderHandle(), top, name, false};
   std::string key = path.folder.Identity();
   for (const std::string& component : *components) {
     key += '\0';
     key += component;
   }
   if (path.cache != nullptr) {
-    if (const int kept = path.cache->Find(key); kept >= 0)
-      return ParentBelow{FolderHandle(), kept, name, true};
+    if (auto kept = path.cache->Find(key)) return ParentBelow{std::move(kept), name, true};
   }
   FolderHandle folder = EnterOs(top, components->front());
   for (std::size_t i = 1; i < components->size() && folder.IsOpen(); ++i)
     folder = EnterOs(folder.Descriptor(), (*components)[i]);
   if (!folder.IsOpen()) return std::nullopt;
-  const int descriptor = folder.Descriptor();
-  if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, name, false};
-  path.cache->Keep(std::move(key), folder.Release());
-  return ParentBelow{FolderHandle(), descriptor, name, false};
+  auto walked = std::make_shared<const FolderHandle>(std::move(folder));
+  if (path.cache != nullptr) path.cache->Keep(std::move(key), walked);
+  return ParentBelow{std::move(walked), name, false};
 }
 
 bool WasRemoved(int folder) {
@@ -227,65 +226,33 @@ template <typename Result, typename Act>
 Result InFolderBelow(PathBelow path, Result failed, Act act) {
   auto parent = OpenParentBelow(path);
   if (!parent) return failed;
-  const Result result = act(parent->descriptor, parent->name);
-  if (result != failed || !parent->kept_before || !WasRemoved(parent->descriptor)) return result;
+  const Result result = act(parent->Descriptor(), parent->name);
+  if (result != failed || !parent->kept_before || !WasRemoved(parent->Descriptor())) return result;
   path.cache->Forget();
   parent = OpenParentBelow(path);
-  return parent ? act(parent->descriptor, parent->name) : failed;
+  return parent ? act(parent->Descriptor(), parent->name) : failed;
 }
 
 }  // namespace
 
-FolderCache::FolderCache(FolderCache&& other) noexcept
-    : key_(std::move(other.key_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-FolderCache& FolderCache::operator=(FolderCache&& other) noexcept {
-  if (this != &other) {
-    Forget();
-    key_ = std::move(other.key_);
-    descriptor_ = std::exchange(other.descriptor_, -1);
-  }
-  return *this;
+std::shared_ptr<const FolderHandle> FolderCache::Find(std::string_view key) const {
+  return key == key_ ? folder_ : nullptr;
 }
 
-int FolderCache::Find(std::string_view key) {
-  return descriptor_ >= 0 && key == key_ ? descriptor_ : -1;
-}
-
-void FolderCache::Keep(std::string key, int descriptor) {
-  Forget();
+void FolderCache::Keep(std::string key, std::shared_ptr<const FolderHandle> folder) {
   key_ = std::move(key);
-  descriptor_ = descriptor;
+  folder_ = std::move(folder);
 }
 
 void FolderCache::Forget() {
-  if (descriptor_ >= 0) close(descriptor_);
-  descriptor_ = -1;
+  folder_.reset();
   key_.clear();
 }
 
-HeldFolder::HeldFolder(HeldFolder&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), name_(std::move(other.name_)) {}
-
-HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
-  std::swap(descriptor_, other.descriptor_);
-  std::swap(name_, other.name_);
-  return *this;
-}
-
-HeldFolder::~HeldFolder() {
-  if (descriptor_ >= 0) close(descriptor_);
-}
-
 HeldFolder HoldFolderOf(PathBelow path) {
-  int held = -1;
-  std::string name;
-  InFolderBelow(path, -1, [&](int folder, const std::string& last) {
-    name = last;
-    held = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    return held;
-  });
-  return HeldFolder(held, std::move(name));
+  std::optional<ParentBelow> parent = OpenParentBelow(path);
+  if (!parent) return HeldFolder();
+  return HeldFolder(std::move(parent->folder), std::move(parent->name));
 }
 
 bool IsDrivePath(std::string_view path) {
@@ -330,8 +297,8 @@ NamedFolder NamedFolder::Open(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return named;
   std::string rest = *os_path;
-  named.folder_ = FolderHandle(open(rest.c_str(), kFolderFlags));
-  if (named.folder_.IsOpen()) {
+  named.folder_ = std::make_shared<const FolderHandle>(open(rest.c_str(), kFolderFlags));
+  if (named.folder_->IsOpen()) {
     named.name_ = std::string(LastComponent(rest));
     named.holder_ = FolderHandle(open(ParentOf(rest).c_str(), kFolderFlags));
     named.Identify();
@@ -351,8 +318,13 @@ NamedFolder NamedFolder::Open(std::string_view path) {
   return named;
 }
 
+const FolderHandle& NamedFolder::Folder() const {
+  static const FolderHandle kNone;
+  return folder_ != nullptr ? *folder_ : kNone;
+}
+
 void NamedFolder::Identify() {
-  identity_ = IdentityOf(folder_.Descriptor());
+  identity_ = IdentityOf(folder_->Descriptor());
 }
 
 FolderCreation NamedFolder::CreateMissing() {
@@ -365,14 +337,14 @@ FolderCreation NamedFolder::CreateMissing() {
     folder = MakeAndEnter(folder.IsOpen() ? folder.Descriptor() : holder_.Descriptor(), name, made);
     if (!folder.IsOpen()) return FolderCreation::Failed;
   }
-  folder_ = std::move(folder);
+  folder_ = std::make_shared<const FolderHandle>(std::move(folder));
   Identify();
   return made ? FolderCreation::Created : FolderCreation::Existed;
 }
 
 bool NamedFolder::LiesWithin(const NamedFolder& other) const {
   const std::string& within = other.Identity();
-  FolderHandle folder(openat(Exists() ? folder_.Descriptor() : holder_.Descriptor(), ".", kFolderFlags));
+  FolderHandle folder(openat(Exists() ? folder_->Descriptor() : holder_.Descriptor(), ".", kFolderFlags));
   while (folder.IsOpen() && !within.empty()) {
     const std::string identity = IdentityOf(folder.Descriptor());
     if (identity == within) return true;
@@ -389,7 +361,7 @@ bool NamedFolder::RemoveIfEmpty() const {
   struct stat named {};
   struct stat opened {};
   if (fstatat(holder_.Descriptor(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      fstat(folder_.Descriptor(), &opened) != 0 || !SameFile(named, opened)) {
+      fstat(folder_->Descriptor(), &opened) != 0 || !SameFile(named, opened)) {
     return false;
   }
   return unlinkat(holder_.Descriptor(), name_.c_str(), AT_REMOVEDIR) == 0;
@@ -477,11 +449,22 @@ std::optional<FileStamp> StampOf(PathBelow path) {
   return FileStamp{status.st_size, status.st_mtim.tv_sec * kNanosecondsPerSecond + status.st_mtim.tv_nsec};
 }
 
-bool HoldingFolderExists(PathBelow path) {
+// One look serves both questions: an entry found proves its folder there, and only a name found free in
+// a kept folder needs the folder itself looked at, as a removed folder finds no name either.
+PlaceBelow LookUp(PathBelow path) {
   auto parent = OpenParentBelow(path);
-  if (!parent || !parent->kept_before || !WasRemoved(parent->descriptor)) return parent.has_value();
+  if (!parent) return {};
+  const auto look = [&parent] {
+    struct stat status {};
+    if (fstatat(parent->Descriptor(), parent->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+      return PlaceBelow{true, std::nullopt};
+    return PlaceBelow{true, AttributeWord(status, parent->name)};
+  };
+  const PlaceBelow place = look();
+  if (place.entry || !parent->kept_before || !WasRemoved(parent->Descriptor())) return place;
   path.cache->Forget();
-  return OpenParentBelow(path).has_value();
+  parent = OpenParentBelow(path);
+  return parent ? look() : PlaceBelow{};
 }
 
 bool CreateFolder(std::string_view path) {
@@ -582,6 +565,15 @@ File File::OpenForReading(PathBelow path) {
   return File(InFolderBelow(path, -1, [](int folder, const std::string& name) {
     return OpenRegularLocked(folder, name, O_RDONLY, LOCK_SH);
   }));
+}
+
+File File::OpenForReading(PathBelow path, FileMetadata& metadata) {
+  struct stat opened {};
+  File file(InFolderBelow(path, -1, [&opened](int folder, const std::string& name) {
+    return OpenRegularLocked(folder, name, O_RDONLY, LOCK_SH, opened);
+  }));
+  if (file.IsOpen()) metadata = MetadataFromStatus(opened);
+  return file;
 }
 
 File File::CreateExclusive(std::string_view path) {
