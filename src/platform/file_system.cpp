@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/batched_calls.h"
 #include "platform/cp1251.h"
 #include "platform/file_status.h"
 #include "platform/name_escape.h"
@@ -22,18 +23,18 @@ namespace copier {
 
 namespace {
 
-FileAttributes AttributeWord(const struct stat& status, std::string_view name) {
+FileAttributes AttributeWord(mode_t mode, std::string_view name) {
   FileAttributes word = 0;
-  if (S_ISLNK(status.st_mode)) {
+  if (S_ISLNK(mode)) {
     word = kAttributeReparsePoint | kAttributeArchive;
-  } else if (S_ISDIR(status.st_mode)) {
+  } else if (S_ISDIR(mode)) {
     word = kAttributeDirectory;
-  } else if (S_ISREG(status.st_mode)) {
+  } else if (S_ISREG(mode)) {
     word = kAttributeArchive;
   } else {
     word = kAttributeDevice;
   }
-  if ((status.st_mode & S_IWUSR) == 0) word |= kAttributeReadOnly;
+  if ((mode & S_IWUSR) == 0) word |= kAttributeReadOnly;
   if (!name.empty() && name.front() == '.') word |= kAttributeHidden;
   return word;
 }
@@ -378,7 +379,7 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, s
   }
   const std::string os_mask = SystemFromHeld(mask).value_or("");
   const bool all = mask == "*";
-  std::vector<Listed> listed;
+  std::vector<std::string> names;
   bool complete = true;
   while (true) {
     // End and failure look alike but for errno: a listing cut short must not pass for the whole folder.
@@ -391,20 +392,29 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, s
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
-    struct stat status {};
-    if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      // An entry removed since it was listed is simply gone; one that cannot be looked at is not.
-      complete = errno == ENOENT;
-      if (!complete) break;
-      continue;
-    }
-    listed.push_back(
-        {NameOrderKey(name),
-         std::string(name),
-         {HeldFromSystem(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)}});
+    names.emplace_back(name);
   }
+  const int error = errno;
   closedir(directory);
-  if (!complete) return std::nullopt;
+  if (!complete) {
+    errno = error;
+    return std::nullopt;
+  }
+  const std::vector<EntryStatus> statuses = StatusOfEntries(folder.Descriptor(), names);
+  std::vector<Listed> listed;
+  listed.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const EntryStatus& status = statuses[i];
+    // An entry removed since it was listed is simply gone; one that cannot be looked at is not.
+    if (status.error == ENOENT) continue;
+    if (status.error != 0) {
+      errno = status.error;
+      return std::nullopt;
+    }
+    const std::string& name = names[i];
+    listed.push_back(
+        {NameOrderKey(name), name, {HeldFromSystem(name), status.size, AttributeWord(status.mode, name)}});
+  }
   return InNameOrder(std::move(listed));
 }
 
@@ -417,7 +427,7 @@ std::optional<FileAttributes> AttributesOf(std::string_view path) {
   if (!os_path) return std::nullopt;
   struct stat status {};
   if (lstat(os_path->c_str(), &status) != 0) return std::nullopt;
-  return AttributeWord(status, LastComponent(*os_path));
+  return AttributeWord(status.st_mode, LastComponent(*os_path));
 }
 
 bool CanEnterFolder(std::string_view path) {
@@ -436,7 +446,7 @@ std::optional<FileAttributes> AttributesOf(PathBelow path) {
     return fstatat(folder, last.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   });
   if (!found) return std::nullopt;
-  return AttributeWord(status, name);
+  return AttributeWord(status.st_mode, name);
 }
 
 std::optional<FileStamp> StampOf(PathBelow path) {
@@ -458,7 +468,7 @@ PlaceBelow LookUp(PathBelow path) {
     struct stat status {};
     if (fstatat(parent->Descriptor(), parent->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
       return PlaceBelow{true, std::nullopt};
-    return PlaceBelow{true, AttributeWord(status, parent->name)};
+    return PlaceBelow{true, AttributeWord(status.st_mode, parent->name)};
   };
   const PlaceBelow place = look();
   if (place.entry || !parent->kept_before || !WasRemoved(parent->Descriptor())) return place;
