@@ -85,6 +85,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.TargetHandle.Discard();
   transfer.CreatedFolders.clear();
   transfer.FirstCopies.clear();
+  transfer.Looks = {};
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

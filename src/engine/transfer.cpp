@@ -12,6 +12,7 @@
 #include "common/saturating.h"
 #include "engine/copy_check.h"
 #include "engine/created_folders.h"
+#include "engine/delete_looks.h"
 #include "engine/log_event.h"
 #include "engine/progress.h"
 #include "engine/target_names.h"
@@ -466,9 +467,12 @@ class TransferRun {
       Log(LogCategory::FilesNotDeleted, kOutsideFolderReason);
       return false;
     }
-    if (DeleteEntry(PathBelow{SourceFolder(), *relative, &state_.Transfer.SourceFolders})) {
-      return true;
-    }
+    const PathBelow source{SourceFolder(), *relative, &state_.Transfer.SourceFolders};
+    // A delete's look at the file was taken with those of the files after it.
+    const bool deleted = options_.Mode == OperationMode::Delete
+                             ? DeleteFile(source, LookBeforeDelete(state_)) || DeleteSpecial(source)
+                             : DeleteEntry(source);
+    if (deleted) return true;
     Log(LogCategory::FilesNotDeleted, LastFailureReason());
     return false;
   }
