@@ -191,7 +191,30 @@ struct ParentBelow {
   int Descriptor() const { return folder->Descriptor(); }
 };
 
+// The folder part of a path as it is spelt, up to its last separator, when what follows is a plain name
+// (not empty, "." or "..", nor an escape of "/"): then the spelling names the folder that holds the name.
+std::optional<std::string_view> SpeltFolder(std::string_view relative) {
+  const std::size_t cut = relative.find_last_of("\\/");
+  if (cut == std::string_view::npos) return std::nullopt;
+  const auto name = SystemPath(relative.substr(cut + 1));
+  if (!name || name->empty() || *name == "." || *name == ".." || name->find('/') != std::string::npos)
+    return std::nullopt;
+  return relative.substr(0, cut);
+}
+
+// The kept folder when the path spells its folder as the path that led there did, which spares
+// converting and splitting the whole path again.
+std::optional<ParentBelow> KeptBySpelling(PathBelow path) {
+  if (path.cache == nullptr || !path.folder.Exists()) return std::nullopt;
+  const auto folder = SpeltFolder(path.relative);
+  if (!folder) return std::nullopt;
+  auto kept = path.cache->FindSpelt(path.folder.Identity(), *folder);
+  if (!kept) return std::nullopt;
+  return ParentBelow{std::move(kept), *SystemPath(path.relative.substr(folder->size() + 1)), true};
+}
+
 std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
+  if (auto kept = KeptBySpelling(path)) return kept;
   auto components = ComponentsBelow(path.relative);
   if (!components || components->empty() || !path.folder.Exists()) return std::nullopt;
   const std::string name = components->back();
@@ -211,7 +234,12 @@ std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
     folder = EnterOs(folder.Descriptor(), (*components)[i]);
   if (!folder.IsOpen()) return std::nullopt;
   auto walked = std::make_shared<const FolderHandle>(std::move(folder));
-  if (path.cache != nullptr) path.cache->Keep(std::move(key), walked);
+  if (path.cache != nullptr) {
+    const auto spelt = SpeltFolder(path.relative);
+    // A path whose spelling names no folder is found by its components alone.
+    path.cache->Keep(std::move(key), spelt ? path.folder.Identity() : std::string(),
+                     std::string(spelt.value_or("")), walked);
+  }
   return ParentBelow{std::move(walked), name, false};
 }
 
@@ -246,14 +274,21 @@ std::shared_ptr<const FolderHandle> FolderCache::Find(std::string_view key) cons
   return key == key_ ? folder_ : nullptr;
 }
 
-void FolderCache::Keep(std::string key, std::shared_ptr<const FolderHandle> folder) {
+std::shared_ptr<const FolderHandle> FolderCache::FindSpelt(std::string_view identity,
+                                                           std::string_view spelling) const {
+  return !identity.empty() && identity == identity_ && spelling == spelling_ ? folder_ : nullptr;
+}
+
+void FolderCache::Keep(std::string key, std::string identity, std::string spelling,
+                       std::shared_ptr<const FolderHandle> folder) {
   key_ = std::move(key);
+  identity_ = std::move(identity);
+  spelling_ = std::move(spelling);
   folder_ = std::move(folder);
 }
 
 void FolderCache::Forget() {
-  folder_.reset();
-  key_.clear();
+  *this = FolderCache();
 }
 
 HeldFolder HoldFolderOf(PathBelow path) {

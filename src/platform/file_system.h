@@ -143,12 +143,18 @@ class FolderCache {
  public:
   // The open folder kept for the key, or none.
   std::shared_ptr<const FolderHandle> Find(std::string_view key) const;
+  // The same by the spelling of the path that led to it below the folder of that identity: a path
+  // spelt alike needs no conversion and no split to be found.
+  std::shared_ptr<const FolderHandle> FindSpelt(std::string_view identity, std::string_view spelling) const;
   // Keeps an open folder for as long as the cache keeps no other and anything else still holds it.
-  void Keep(std::string key, std::shared_ptr<const FolderHandle> folder);
+  void Keep(std::string key, std::string identity, std::string spelling,
+            std::shared_ptr<const FolderHandle> folder);
   void Forget();
 
  private:
   std::string key_;
+  std::string identity_;
+  std::string spelling_;
   std::shared_ptr<const FolderHandle> folder_;
 };
 
