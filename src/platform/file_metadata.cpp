@@ -56,12 +56,6 @@ bool GivesOwnersAway() {
 
 }  // namespace
 
-std::optional<FileMetadata> MetadataOf(const File& file) {
-  struct stat status {};
-  if (fstat(file.Descriptor(), &status) != 0) return std::nullopt;
-  return MetadataFromStatus(status);
-}
-
 std::optional<FileMetadata> MetadataOf(const FolderHandle& folder) {
   struct stat status {};
   if (fstat(folder.Descriptor(), &status) != 0) return std::nullopt;

@@ -30,7 +30,6 @@ struct FileMetadata {
   bool sparse = false;
 };
 
-std::optional<FileMetadata> MetadataOf(const File& file);
 std::optional<FileMetadata> MetadataOf(const FolderHandle& folder);
 // Of the entry itself: a symbolic link is not followed.
 std::optional<FileMetadata> MetadataOf(PathBelow path);
