@@ -13,6 +13,9 @@ namespace {
 
 // Entries handed to the system in one call; more gain little and hold more memory per thread.
 constexpr unsigned kRingEntries = 256;
+// The ring's calls are carried out by a worker thread of the kernel, whose waking costs more than a few
+// direct calls, and under load far more: a folder of fewer entries is looked at directly.
+constexpr std::size_t kFewestForRing = 16;
 
 EntryStatus LookDirectly(int folder, const std::string& name) {
   struct stat status {};
@@ -109,12 +112,14 @@ SubmissionRing& ThisThreadsRing() {
 
 std::vector<EntryStatus> StatusOfEntries(int folder, std::span<const std::string> names) {
   std::vector<EntryStatus> statuses(names.size());
-  SubmissionRing& ring = ThisThreadsRing();
   std::size_t first = 0;
-  while (ring.Usable() && first < names.size()) {
-    const std::size_t count = std::min<std::size_t>(kRingEntries, names.size() - first);
-    if (!ring.Look(folder, names.subspan(first, count), std::span(statuses).subspan(first, count))) break;
-    first += count;
+  if (names.size() >= kFewestForRing) {
+    SubmissionRing& ring = ThisThreadsRing();
+    while (ring.Usable() && first < names.size()) {
+      const std::size_t count = std::min<std::size_t>(kRingEntries, names.size() - first);
+      if (!ring.Look(folder, names.subspan(first, count), std::span(statuses).subspan(first, count))) break;
+      first += count;
+    }
   }
   for (; first < names.size(); ++first)
     statuses[first] = LookDirectly(folder, names[first]);

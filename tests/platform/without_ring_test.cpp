@@ -39,16 +39,27 @@ bool ForbidRings() {
 
 using Listing = std::vector<std::tuple<std::string, std::int64_t, FileAttributes>>;
 
+// Enough entries in one folder for the ring to be worth its while.
+constexpr int kFiles = 40;
+
+std::string FileName(int i) {
+  return "f" + std::to_string(i) + ".txt";
+}
+
 // A new thread gets a ring of its own, so the thread that lists has never had one.
-Listing ListInNewThread(const std::string& folder) {
+Listing ListInNewThread(const std::string& tree) {
   Listing listing;
   std::thread([&] {
-    if (const auto entries = ListFolder(folder, "*")) {
-      for (const FolderEntry& entry : *entries)
-        listing.emplace_back(entry.name, entry.size, entry.attributes);
+    for (const std::string& folder : {tree, tree + "\\sub"}) {
+      if (const auto entries = ListFolder(folder, "*")) {
+        for (const FolderEntry& entry : *entries)
+          listing.emplace_back(entry.name, entry.size, entry.attributes);
+      }
     }
-    NamedFolder named = NamedFolder::Open(folder);
-    const std::vector<std::string> relatives = {"\\sub\\a.txt", "\\sub\\gone.txt", "\\sub\\ro.txt"};
+    NamedFolder named = NamedFolder::Open(tree);
+    std::vector<std::string> relatives = {"\\sub\\gone.txt", "\\sub\\ro.txt"};
+    for (int i = 0; i < kFiles; ++i)
+      relatives.push_back("\\sub\\" + FileName(i));
     for (const PlaceBelow& place : LookUpAll(named, relatives, nullptr))
       listing.emplace_back("look", place.folder_exists, place.entry.value_or(0xFFFF));
   }).join();
@@ -58,22 +69,23 @@ Listing ListInNewThread(const std::string& folder) {
 TEST(WithoutRing, FoldersAreListedAndLookedAtAlike) {
   TempFolder temp;
   temp.MakeFolder("tree\\sub");
-  temp.WriteFile("tree\\sub\\a.txt", "12345");
+  for (int i = 0; i < kFiles; ++i)
+    temp.WriteFile("tree\\sub\\" + FileName(i), std::string(static_cast<std::size_t>(i), 'x'));
   temp.WriteFile("tree\\sub\\ro.txt", "1");
   temp.WriteFile("tree\\top.bin", std::string(70000, 'x'));
   std::filesystem::permissions(temp.OsChild("tree\\sub\\ro.txt"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   std::filesystem::create_symlink("sub", temp.OsChild("tree\\link"));
-  const std::string folder = temp.Child("tree");
-  const Listing with_ring = ListInNewThread(folder);
-  ASSERT_EQ(with_ring.size(), 6u);
+  const std::string tree = temp.Child("tree");
+  const Listing with_ring = ListInNewThread(tree);
+  ASSERT_EQ(with_ring.size(), 3u + (kFiles + 1) + (kFiles + 2));
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     // Otherwise the test would pass with the ring at work, proving nothing.
     const bool refused = ForbidRings() && syscall(__NR_io_uring_setup, 8, nullptr) == -1 && errno == ENOSYS;
-    _exit(!refused ? 2 : ListInNewThread(folder) == with_ring ? 0 : 1);
+    _exit(!refused ? 2 : ListInNewThread(tree) == with_ring ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
