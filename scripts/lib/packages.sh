@@ -2,7 +2,7 @@
 # cannot drift apart. Pass the lists to scripts/install_missing.sh.
 
 # Compiling the engine and copier-cli.
-build_packages=(g++ cmake make libxxhash-dev)
+build_packages=(g++ cmake make libxxhash-dev liburing-dev)
 # The windows: Qt 6 with its X and Wayland platform plugins and its Russian texts, and fonts with
 # Cyrillic letters.
 window_packages=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n
@@ -10,7 +10,7 @@ window_packages=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-wayland qt6
 # The tests and the benchmarks.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev util-linux)
 # The fuzz targets, built with clang's libFuzzer.
-fuzz_packages=(clang-14 libclang-rt-14-dev cmake make libxxhash-dev)
+fuzz_packages=(clang-14 libclang-rt-14-dev cmake make libxxhash-dev liburing-dev)
 # Windows shown on a real X server, driven and photographed.
 x_packages=(xvfb openbox x11-xserver-utils x11-apps x11-utils x11-xkb-utils xdotool xclip imagemagick python3-xlib)
 # Building the Debian package and checking it.

@@ -69,21 +69,35 @@ std::vector<std::string_view> SplitAtCrLf(std::string_view text) {
   }
 }
 
+namespace {
+
+// Where `search` first stands at or after `from`; only a place whose first letter matches is compared
+// whole, which every tag line's change of a verdict goes through.
+std::size_t FindText(std::string_view text, std::string_view search, std::size_t from, bool exact) {
+  if (exact) return text.find(search, from);
+  const char first = LowerCase1251(search.front());
+  for (std::size_t at = from; at + search.size() <= text.size(); ++at) {
+    if (LowerCase1251(text[at]) == first && EqualIgnoringCase(text.substr(at, search.size()), search))
+      return at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::string ReplaceText(std::string_view text, std::string_view search, std::string_view replacement,
                         bool exact) {
   if (search.empty()) return std::string(text);
   std::string result;
   result.reserve(text.size());
   std::size_t at = 0;
-  while (at < text.size()) {
-    const std::string_view piece = text.substr(at, search.size());
-    if (exact ? piece == search : EqualIgnoringCase(piece, search)) {
-      result += replacement;
-      at += search.size();
-    } else {
-      result += text[at++];
-    }
+  for (std::size_t found = FindText(text, search, 0, exact); found != std::string_view::npos;
+       found = FindText(text, search, at, exact)) {
+    result.append(text.substr(at, found - at));
+    result.append(replacement);
+    at = found + search.size();
   }
+  result.append(text.substr(at));
   return result;
 }
 

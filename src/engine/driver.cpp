@@ -84,6 +84,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.PlacedTargets.clear();
   transfer.RenamesAcross.clear();
   transfer.AwaitingSync.clear();
+  transfer.Looks = {};
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

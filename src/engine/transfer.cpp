@@ -12,6 +12,7 @@
 #include "common/saturating.h"
 #include "engine/copy_check.h"
 #include "engine/created_folders.h"
+#include "engine/delete_looks.h"
 #include "engine/log_event.h"
 #include "engine/progress.h"
 #include "engine/source_deletion.h"
@@ -123,11 +124,13 @@ class TransferRun {
     // checked without a walk down from the top.
     NamedFolder& destination = state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder);
     const PathBelow target_below{destination, *target, &transfer.TargetFolders};
-    if (!HoldingFolderExists(target_below)) {
+    PlaceBelow place = LookUp(target_below);
+    if (!place.folder_exists) {
       const FolderCreation created =
           CreateTargetFolders(state_, FolderPart(*target), FolderPart(transfer.CurrentSourcePath));
       if (created == FolderCreation::Failed) return Fail(LogCategory::FoldersNotCreated, LastFailureReason());
       if (created == FolderCreation::Created) Log(LogCategory::FoldersCreated);
+      place = LookUp(target_below);
     }
     const PathBelow source_below{SourceFolder(), relative, &transfer.SourceFolders};
     if (TouchesExistingTargets() && !MayTouchExistingTarget(source_below, target_below)) return false;
@@ -138,18 +141,19 @@ class TransferRun {
     // Without replacing, a target that exists counts before a source that cannot be opened. Whatever
     // appears under the name meanwhile is never touched: the target gets its name only when complete,
     // by a call that fails when the name is taken.
-    if (!options_.ReplaceExisting && TargetExists(target_below))
+    if (!options_.ReplaceExisting && TargetExists(place.entry))
       return Fail(LogCategory::FilesExist, kExistsReason);
-    if (options_.ReplaceExisting && !Replaceable(target_below))
+    if (options_.ReplaceExisting && !Replaceable(place.entry))
       return Fail(LogCategory::FilesNotCreated, kReadOnlyTargetReason);
     // Only a regular file opens; what does not is looked at more closely.
-    transfer.SourceHandle = File::OpenForReading(source_below);
+    FileMetadata opened;
+    transfer.SourceHandle = File::OpenForReading(source_below, opened);
     if (!transfer.SourceHandle.IsOpen()) {
       const std::string reason = LastFailureReason();
       if (IsSpecial(KindOf(source_below))) return PlaceSpecial(source_below, target_below);
       return Fail(LogCategory::FilesNotOpened, reason);
     }
-    transfer.SourceMetadata = MetadataOf(transfer.SourceHandle);
+    transfer.SourceMetadata = opened;
     if (MovedByRename(source_below, target_below)) return true;
     if (LinkToFirstCopy(target_below)) return true;
     transfer.TargetHandle = UnfinishedFile::Create(target_below);
@@ -177,14 +181,12 @@ class TransferRun {
     return kind != EntryKind::RegularFile && kind != EntryKind::Missing && kind != EntryKind::Folder;
   }
 
-  static bool TargetExists(PathBelow target) {
-    const auto attributes = AttributesOf(target);
+  static bool TargetExists(std::optional<FileAttributes> attributes) {
     return attributes && (*attributes & kAttributeDirectory) == 0;
   }
 
   // A read-only file is protected from being replaced, as its attribute word promises; a folder cannot be.
-  static bool Replaceable(PathBelow target) {
-    const auto attributes = AttributesOf(target);
+  static bool Replaceable(std::optional<FileAttributes> attributes) {
     return !attributes || (*attributes & (kAttributeReadOnly | kAttributeDirectory)) == 0 ||
            (*attributes & kAttributeReparsePoint) != 0;
   }
@@ -294,6 +296,7 @@ class TransferRun {
   Chunk NextChunk() {
     TransferState& transfer = Transfer();
     const std::int64_t position = state_.Counters.FileBytesDone;
+    if (ReachedEnd(position)) return {0, false};
     if (position >= transfer.DataEnd) {
       if (const std::optional<Chunk> hole = SkipHole(position)) return *hole;
     }
@@ -316,6 +319,15 @@ class TransferRun {
                                      static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()), rest)));
     const std::int64_t count = transfer.SourceHandle.Read(buffer);
     return {std::max<std::int64_t>(count, 0), true, false, count < 0};
+  }
+
+  // The size the open found is the end: one more call only to hear that nothing follows would cost a
+  // call per file. A file that shrank since the scan is still read on to its recorded size, where its
+  // read error shows; an empty one is read once, as a file of the system's own folders may show no size
+  // and yet hold text.
+  bool ReachedEnd(std::int64_t position) const {
+    const std::optional<FileMetadata>& opened = Transfer().SourceMetadata;
+    return opened && position > 0 && position >= opened->size && position >= RecordedSize();
   }
 
   // The hole that lies at the position, skipped in the source and the target alike, as a chunk moved;
@@ -501,9 +513,11 @@ class TransferRun {
     return CancelCheck(result);
   }
 
-  // False, and logged, when the source stays.
+  // False, and logged, when the source stays. A delete's look at the file was taken with those of the
+  // files after it.
   bool DeleteSource() {
-    return DeleteSourceFile(state_, ops_, Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
+    return DeleteSourceFile(state_, ops_, Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder,
+                            LookBeforeDelete(state_));
   }
 
   TransferResult CancelCheck(TransferResult result) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_status.h"
+
 namespace copier {
 
 namespace {
@@ -11,7 +13,9 @@ namespace {
 constexpr mode_t kPermissionBits = 07777;
 constexpr blkcnt_t kBlockSize = 512;  // the unit of st_blocks, whatever the file system's block
 
-FileMetadata FromStatus(const struct stat& status) {
+}  // namespace
+
+FileMetadata MetadataFromStatus(const struct stat& status) {
   return {static_cast<std::uint32_t>(status.st_mode & kPermissionBits),
           status.st_uid,
           status.st_gid,
@@ -20,8 +24,11 @@ FileMetadata FromStatus(const struct stat& status) {
           status.st_dev,
           status.st_ino,
           status.st_nlink,
+          status.st_size,
           status.st_blocks * kBlockSize < status.st_size};
 }
+
+namespace {
 
 struct Times {
   struct timespec values[2];
@@ -32,8 +39,19 @@ Times TimesOf(const FileMetadata& metadata) {
            {metadata.modified.seconds, metadata.modified.nanoseconds}}};
 }
 
+// The program never changes who it runs as, so who that is is asked once, not for every file.
+struct ProcessOwner {
+  uid_t user = geteuid();
+  gid_t group = getegid();
+};
+
+const ProcessOwner& Self() {
+  static const ProcessOwner owner;
+  return owner;
+}
+
 bool GivesOwnersAway() {
-  return geteuid() == 0;
+  return Self().user == 0;
 }
 
 }  // namespace
@@ -42,16 +60,10 @@ bool OwnerMayWrite(const FileMetadata& metadata) {
   return (metadata.mode & S_IWUSR) != 0;
 }
 
-std::optional<FileMetadata> MetadataOf(const File& file) {
-  struct stat status {};
-  if (fstat(file.Descriptor(), &status) != 0) return std::nullopt;
-  return FromStatus(status);
-}
-
 std::optional<FileMetadata> MetadataOf(const FolderHandle& folder) {
   struct stat status {};
   if (fstat(folder.Descriptor(), &status) != 0) return std::nullopt;
-  return FromStatus(status);
+  return MetadataFromStatus(status);
 }
 
 std::optional<FileMetadata> MetadataOf(PathBelow path) {
@@ -61,14 +73,14 @@ std::optional<FileMetadata> MetadataOf(PathBelow path) {
       fstatat(folder.Descriptor(), folder.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::nullopt;
   }
-  return FromStatus(status);
+  return MetadataFromStatus(status);
 }
 
 bool ApplyMetadata(const File& file, const FileMetadata& metadata) {
   const int descriptor = file.Descriptor();
   // Before the mode: a change of owner clears the set-id bits.
   // A new file is this process's own already; most copies need no change of owner.
-  if (GivesOwnersAway() && (metadata.owner != geteuid() || metadata.group != getegid())) {
+  if (GivesOwnersAway() && (metadata.owner != Self().user || metadata.group != Self().group)) {
     [[maybe_unused]] const int given = fchown(descriptor, metadata.owner, metadata.group);
   }
   const Times times = TimesOf(metadata);

@@ -25,6 +25,7 @@ struct FileMetadata {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t link_count = 0;
+  std::int64_t size = 0;  // when it was looked at
   // Fewer blocks are given to it than its size needs: it may have holes.
   bool sparse = false;
 };
@@ -33,7 +34,6 @@ struct FileMetadata {
 // shows and which protects it from deletion.
 bool OwnerMayWrite(const FileMetadata& metadata);
 
-std::optional<FileMetadata> MetadataOf(const File& file);
 std::optional<FileMetadata> MetadataOf(const FolderHandle& folder);
 // Of the entry itself: a symbolic link is not followed.
 std::optional<FileMetadata> MetadataOf(PathBelow path);

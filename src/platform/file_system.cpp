@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/batched_calls.h"
 #include "platform/cp1251.h"
+#include "platform/file_status.h"
 #include "platform/name_escape.h"
 #include "platform/name_order.h"
 #include "platform/system.h"
@@ -21,18 +23,18 @@ namespace copier {
 
 namespace {
 
-FileAttributes AttributeWord(const struct stat& status, std::string_view name) {
+FileAttributes AttributeWord(mode_t mode, std::string_view name) {
   FileAttributes word = 0;
-  if (S_ISLNK(status.st_mode)) {
+  if (S_ISLNK(mode)) {
     word = kAttributeReparsePoint | kAttributeArchive;
-  } else if (S_ISDIR(status.st_mode)) {
+  } else if (S_ISDIR(mode)) {
     word = kAttributeDirectory;
-  } else if (S_ISREG(status.st_mode)) {
+  } else if (S_ISREG(mode)) {
     word = kAttributeArchive;
   } else {
     word = kAttributeDevice;
   }
-  if ((status.st_mode & S_IWUSR) == 0) word |= kAttributeReadOnly;
+  if ((mode & S_IWUSR) == 0) word |= kAttributeReadOnly;
   if (!name.empty() && name.front() == '.') word |= kAttributeHidden;
   return word;
 }
@@ -180,13 +182,13 @@ std::optional<std::vector<std::string>> ComponentsBelow(std::string_view relativ
 }
 
 // The folder that holds the last component of the path, reached without following a link below the
-// path's own folder, and that component's name. The folder is owned here unless it is the named folder
-// itself or the path's cache keeps it.
+// path's own folder, and that component's name.
 struct ParentBelow {
-  FolderHandle owned;
-  int descriptor = -1;
+  std::shared_ptr<const FolderHandle> folder;
   std::string name;
   bool kept_before = false;  // found in the cache rather than walked to now
+
+  int Descriptor() const { return folder->Descriptor(); }
 };
 
 // A walk refused before any call of the system leaves its reason in errno all the same, so that no
@@ -196,31 +198,57 @@ std::optional<ParentBelow> Refused(int reason) {
   return std::nullopt;
 }
 
+// The folder part of a path as it is spelt, up to its last separator, when what follows is a plain name
+// (not empty, "." or "..", nor an escape of "/"): then the spelling names the folder that holds the name.
+std::optional<std::string_view> SpeltFolder(std::string_view relative) {
+  const std::size_t cut = relative.find_last_of("\\/");
+  if (cut == std::string_view::npos) return std::nullopt;
+  const auto name = SystemPath(relative.substr(cut + 1));
+  if (!name || name->empty() || *name == "." || *name == ".." || name->find('/') != std::string::npos)
+    return std::nullopt;
+  return relative.substr(0, cut);
+}
+
+// The kept folder when the path spells its folder as the path that led there did, which spares
+// converting and splitting the whole path again.
+std::optional<ParentBelow> KeptBySpelling(PathBelow path) {
+  if (path.cache == nullptr || !path.folder.Exists()) return std::nullopt;
+  const auto folder = SpeltFolder(path.relative);
+  if (!folder) return std::nullopt;
+  auto kept = path.cache->FindSpelt(path.folder.Identity(), *folder);
+  if (!kept) return std::nullopt;
+  return ParentBelow{std::move(kept), *SystemPath(path.relative.substr(folder->size() + 1)), true};
+}
+
 std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
+  if (auto kept = KeptBySpelling(path)) return kept;
   auto components = ComponentsBelow(path.relative);
   if (!components || components->empty()) return Refused(EINVAL);
   if (!path.folder.Exists()) return Refused(path.folder.OpenError());
   const std::string name = components->back();
   components->pop_back();
+  if (components->empty()) return ParentBelow{path.folder.SharedFolder(), name, false};
   const int top = path.folder.Folder().Descriptor();
-  if (components->empty()) return ParentBelow{FolderHandle(), top, name, false};
   std::string key = path.folder.Identity();
   for (const std::string& component : *components) {
     key += '\0';
     key += component;
   }
   if (path.cache != nullptr) {
-    if (const int kept = path.cache->Find(key); kept >= 0)
-      return ParentBelow{FolderHandle(), kept, name, true};
+    if (auto kept = path.cache->Find(key)) return ParentBelow{std::move(kept), name, true};
   }
   FolderHandle folder = EnterOs(top, components->front());
   for (std::size_t i = 1; i < components->size() && folder.IsOpen(); ++i)
     folder = EnterOs(folder.Descriptor(), (*components)[i]);
   if (!folder.IsOpen()) return std::nullopt;
-  const int descriptor = folder.Descriptor();
-  if (path.cache == nullptr) return ParentBelow{std::move(folder), descriptor, name, false};
-  path.cache->Keep(std::move(key), folder.Release());
-  return ParentBelow{FolderHandle(), descriptor, name, false};
+  auto walked = std::make_shared<const FolderHandle>(std::move(folder));
+  if (path.cache != nullptr) {
+    const auto spelt = SpeltFolder(path.relative);
+    // A path whose spelling names no folder is found by its components alone.
+    path.cache->Keep(std::move(key), spelt ? path.folder.Identity() : std::string(),
+                     std::string(spelt.value_or("")), walked);
+  }
+  return ParentBelow{std::move(walked), name, false};
 }
 
 // A folder or a folder above it that nothing has the name of any more is gone, not a failure.
@@ -247,65 +275,46 @@ template <typename Result, typename Act>
 Result InFolderBelow(PathBelow path, Result failed, Act act) {
   auto parent = OpenParentBelow(path);
   if (!parent) return failed;
-  const Result result = act(parent->descriptor, parent->name);
-  if (result != failed || !parent->kept_before || !WasRemoved(parent->descriptor)) return result;
+  const Result result = act(parent->Descriptor(), parent->name);
+  if (result != failed || !parent->kept_before || !WasRemoved(parent->Descriptor())) return result;
   path.cache->Forget();
   parent = OpenParentBelow(path);
-  return parent ? act(parent->descriptor, parent->name) : failed;
+  return parent ? act(parent->Descriptor(), parent->name) : failed;
+}
+
+// The refusal of a read-only file gives its own reason rather than whatever an earlier call left.
+bool RefuseReadOnly() {
+  errno = EACCES;
+  return false;
 }
 
 }  // namespace
 
-FolderCache::FolderCache(FolderCache&& other) noexcept
-    : key_(std::move(other.key_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-FolderCache& FolderCache::operator=(FolderCache&& other) noexcept {
-  if (this != &other) {
-    Forget();
-    key_ = std::move(other.key_);
-    descriptor_ = std::exchange(other.descriptor_, -1);
-  }
-  return *this;
+std::shared_ptr<const FolderHandle> FolderCache::Find(std::string_view key) const {
+  return key == key_ ? folder_ : nullptr;
 }
 
-int FolderCache::Find(std::string_view key) {
-  return descriptor_ >= 0 && key == key_ ? descriptor_ : -1;
+std::shared_ptr<const FolderHandle> FolderCache::FindSpelt(std::string_view identity,
+                                                           std::string_view spelling) const {
+  return !identity.empty() && identity == identity_ && spelling == spelling_ ? folder_ : nullptr;
 }
 
-void FolderCache::Keep(std::string key, int descriptor) {
-  Forget();
+void FolderCache::Keep(std::string key, std::string identity, std::string spelling,
+                       std::shared_ptr<const FolderHandle> folder) {
   key_ = std::move(key);
-  descriptor_ = descriptor;
+  identity_ = std::move(identity);
+  spelling_ = std::move(spelling);
+  folder_ = std::move(folder);
 }
 
 void FolderCache::Forget() {
-  if (descriptor_ >= 0) close(descriptor_);
-  descriptor_ = -1;
-  key_.clear();
-}
-
-HeldFolder::HeldFolder(HeldFolder&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), name_(std::move(other.name_)) {}
-
-HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
-  std::swap(descriptor_, other.descriptor_);
-  std::swap(name_, other.name_);
-  return *this;
-}
-
-HeldFolder::~HeldFolder() {
-  if (descriptor_ >= 0) close(descriptor_);
+  *this = FolderCache();
 }
 
 HeldFolder HoldFolderOf(PathBelow path) {
-  int held = -1;
-  std::string name;
-  InFolderBelow(path, -1, [&](int folder, const std::string& last) {
-    name = last;
-    held = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    return held;
-  });
-  return HeldFolder(held, std::move(name));
+  std::optional<ParentBelow> parent = OpenParentBelow(path);
+  if (!parent) return HeldFolder();
+  return HeldFolder(std::move(parent->folder), std::move(parent->name));
 }
 
 bool IsDrivePath(std::string_view path) {
@@ -353,8 +362,8 @@ NamedFolder NamedFolder::Open(std::string_view path) {
     return named;
   }
   std::string rest = *os_path;
-  named.folder_ = FolderHandle(open(rest.c_str(), kFolderFlags));
-  if (named.folder_.IsOpen()) {
+  named.folder_ = std::make_shared<const FolderHandle>(open(rest.c_str(), kFolderFlags));
+  if (named.folder_->IsOpen()) {
     named.error_ = 0;
     named.name_ = std::string(LastComponent(rest));
     named.holder_ = FolderHandle(open(ParentOf(rest).c_str(), kFolderFlags));
@@ -378,8 +387,13 @@ NamedFolder NamedFolder::Open(std::string_view path) {
   return named;
 }
 
+const FolderHandle& NamedFolder::Folder() const {
+  static const FolderHandle kNone;
+  return folder_ != nullptr ? *folder_ : kNone;
+}
+
 void NamedFolder::Identify() {
-  identity_ = IdentityOf(folder_.Descriptor());
+  identity_ = IdentityOf(folder_->Descriptor());
 }
 
 FolderCreation NamedFolder::CreateMissing() {
@@ -392,7 +406,7 @@ FolderCreation NamedFolder::CreateMissing() {
     folder = MakeAndEnter(folder.IsOpen() ? folder.Descriptor() : holder_.Descriptor(), name, made);
     if (!folder.IsOpen()) return FolderCreation::Failed;
   }
-  folder_ = std::move(folder);
+  folder_ = std::make_shared<const FolderHandle>(std::move(folder));
   error_ = 0;
   Identify();
   return made ? FolderCreation::Created : FolderCreation::Existed;
@@ -400,7 +414,7 @@ FolderCreation NamedFolder::CreateMissing() {
 
 bool NamedFolder::LiesWithin(const NamedFolder& other) const {
   const std::string& within = other.Identity();
-  FolderHandle folder(openat(Exists() ? folder_.Descriptor() : holder_.Descriptor(), ".", kFolderFlags));
+  FolderHandle folder(openat(Exists() ? folder_->Descriptor() : holder_.Descriptor(), ".", kFolderFlags));
   while (folder.IsOpen() && !within.empty()) {
     const std::string identity = IdentityOf(folder.Descriptor());
     if (identity == within) return true;
@@ -420,7 +434,7 @@ FolderRemoval NamedFolder::RemoveIfEmpty() const {
   struct stat named {};
   if (fstatat(holder_.Descriptor(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return RemovalOf(false);
   struct stat opened {};
-  if (fstat(folder_.Descriptor(), &opened) != 0) return FolderRemoval::Failed;
+  if (fstat(folder_->Descriptor(), &opened) != 0) return FolderRemoval::Failed;
   // The name now names another entry than the folder the run held, which is not this run's to remove.
   if (!SameFile(named, opened)) return FailedFor(ESTALE);
   return RemovalOf(unlinkat(holder_.Descriptor(), name_.c_str(), AT_REMOVEDIR) == 0);
@@ -437,7 +451,7 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, s
   }
   const std::string os_mask = SystemFromHeld(mask).value_or("");
   const bool all = mask == "*";
-  std::vector<Listed> listed;
+  std::vector<std::string> names;
   bool complete = true;
   while (true) {
     // End and failure look alike but for errno: a listing cut short must not pass for the whole folder.
@@ -450,20 +464,29 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FolderHandle& folder, s
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     if (!all && fnmatch(os_mask.c_str(), item->d_name, 0) != 0) continue;
-    struct stat status {};
-    if (fstatat(dirfd(directory), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      // An entry removed since it was listed is simply gone; one that cannot be looked at is not.
-      complete = errno == ENOENT;
-      if (!complete) break;
-      continue;
-    }
-    listed.push_back(
-        {NameOrderKey(name),
-         std::string(name),
-         {HeldFromSystem(name), static_cast<std::int64_t>(status.st_size), AttributeWord(status, name)}});
+    names.emplace_back(name);
   }
+  const int error = errno;
   closedir(directory);
-  if (!complete) return std::nullopt;
+  if (!complete) {
+    errno = error;
+    return std::nullopt;
+  }
+  const std::vector<EntryStatus> statuses = StatusOfEntries(folder.Descriptor(), names);
+  std::vector<Listed> listed;
+  listed.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const EntryStatus& status = statuses[i];
+    // An entry removed since it was listed is simply gone; one that cannot be looked at is not.
+    if (status.error == ENOENT) continue;
+    if (status.error != 0) {
+      errno = status.error;
+      return std::nullopt;
+    }
+    const std::string& name = names[i];
+    listed.push_back(
+        {NameOrderKey(name), name, {HeldFromSystem(name), status.size, AttributeWord(status.mode, name)}});
+  }
   return InNameOrder(std::move(listed));
 }
 
@@ -476,7 +499,7 @@ std::optional<FileAttributes> AttributesOf(std::string_view path) {
   if (!os_path) return std::nullopt;
   struct stat status {};
   if (lstat(os_path->c_str(), &status) != 0) return std::nullopt;
-  return AttributeWord(status, LastComponent(*os_path));
+  return AttributeWord(status.st_mode, LastComponent(*os_path));
 }
 
 bool CanEnterFolder(std::string_view path) {
@@ -495,7 +518,7 @@ std::optional<FileAttributes> AttributesOf(PathBelow path) {
     return fstatat(folder, last.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   });
   if (!found) return std::nullopt;
-  return AttributeWord(status, name);
+  return AttributeWord(status.st_mode, name);
 }
 
 std::optional<FileStamp> StampOf(PathBelow path) {
@@ -508,11 +531,60 @@ std::optional<FileStamp> StampOf(PathBelow path) {
   return FileStamp{status.st_size, status.st_mtim.tv_sec * kNanosecondsPerSecond + status.st_mtim.tv_nsec};
 }
 
-bool HoldingFolderExists(PathBelow path) {
+// One look serves both questions: an entry found proves its folder there, and only a name found free in
+// a kept folder needs the folder itself looked at, as a removed folder finds no name either.
+PlaceBelow LookUp(PathBelow path) {
   auto parent = OpenParentBelow(path);
-  if (!parent || !parent->kept_before || !WasRemoved(parent->descriptor)) return parent.has_value();
+  if (!parent) return {};
+  const auto look = [&parent] {
+    struct stat status {};
+    if (fstatat(parent->Descriptor(), parent->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+      return PlaceBelow{true, std::nullopt};
+    return PlaceBelow{true, AttributeWord(status.st_mode, parent->name)};
+  };
+  const PlaceBelow place = look();
+  if (place.entry || !parent->kept_before || !WasRemoved(parent->Descriptor())) return place;
   path.cache->Forget();
-  return OpenParentBelow(path).has_value();
+  parent = OpenParentBelow(path);
+  return parent ? look() : PlaceBelow{};
+}
+
+std::vector<PlaceBelow> LookUpAll(NamedFolder& folder, std::span<const std::string> relatives,
+                                  FolderCache* cache) {
+  std::vector<PlaceBelow> places(relatives.size());
+  // The folder's components and the name of each path, in the system's spelling.
+  const auto split = [](std::string_view relative) {
+    auto components = ComponentsBelow(relative);
+    std::optional<std::pair<std::vector<std::string>, std::string>> parts;
+    if (!components || components->empty()) return parts;
+    std::string name = std::move(components->back());
+    components->pop_back();
+    parts.emplace(std::move(*components), std::move(name));
+    return parts;
+  };
+  std::size_t first = 0;
+  while (first < relatives.size()) {
+    const auto parts = split(relatives[first]);
+    const auto parent = OpenParentBelow(PathBelow{folder, relatives[first], cache});
+    if (!parts || !parent) {
+      ++first;
+      continue;
+    }
+    std::vector<std::string> names{parts->second};
+    while (first + names.size() < relatives.size()) {
+      auto next = split(relatives[first + names.size()]);
+      if (!next || next->first != parts->first) break;
+      names.push_back(std::move(next->second));
+    }
+    const std::vector<EntryStatus> statuses = StatusOfEntries(parent->Descriptor(), names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      PlaceBelow& place = places[first + i];
+      place.folder_exists = true;
+      if (statuses[i].error == 0) place.entry = AttributeWord(statuses[i].mode, names[i]);
+    }
+    first += names.size();
+  }
+  return places;
 }
 
 bool CreateFolder(std::string_view path) {
@@ -560,14 +632,19 @@ FolderRemoval RemoveFolder(PathBelow path) {
 bool DeleteFile(PathBelow path) {
   return InFolderBelow(path, false, [](int folder, const std::string& name) {
     struct stat status {};
-    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!S_ISREG(status.st_mode)) return false;
-    // A read-only file is protected from deletion as its attribute word promises; the reason given is
-    // the one the system gives for a protected file.
-    if ((status.st_mode & S_IWUSR) == 0) {
-      errno = EACCES;
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
       return false;
-    }
+    if ((status.st_mode & S_IWUSR) == 0) return RefuseReadOnly();
+    return unlinkat(folder, name.c_str(), 0) == 0;
+  });
+}
+
+bool DeleteFile(PathBelow path, const PlaceBelow& looked) {
+  if (!looked.entry) return DeleteFile(path);
+  constexpr FileAttributes kNotRegular = kAttributeDirectory | kAttributeReparsePoint | kAttributeDevice;
+  if ((*looked.entry & kNotRegular) != 0) return false;
+  if ((*looked.entry & kAttributeReadOnly) != 0) return RefuseReadOnly();
+  return InFolderBelow(path, false, [](int folder, const std::string& name) {
     return unlinkat(folder, name.c_str(), 0) == 0;
   });
 }
@@ -623,6 +700,15 @@ File File::OpenForReading(PathBelow path) {
   return File(InFolderBelow(path, -1, [](int folder, const std::string& name) {
     return OpenRegularLocked(folder, name, O_RDONLY, LOCK_SH);
   }));
+}
+
+File File::OpenForReading(PathBelow path, FileMetadata& metadata) {
+  struct stat opened {};
+  File file(InFolderBelow(path, -1, [&opened](int folder, const std::string& name) {
+    return OpenRegularLocked(folder, name, O_RDONLY, LOCK_SH, opened);
+  }));
+  if (file.IsOpen()) metadata = MetadataFromStatus(opened);
+  return file;
 }
 
 File File::CreateExclusive(std::string_view path) {

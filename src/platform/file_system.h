@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace copier {
+
+struct FileMetadata;
 
 using FileAttributes = std::uint32_t;
 
@@ -82,14 +85,16 @@ class NamedFolder {
   NamedFolder() = default;
   static NamedFolder Open(std::string_view path);
 
-  bool Exists() const { return folder_.IsOpen(); }
+  bool Exists() const { return folder_ != nullptr && folder_->IsOpen(); }
   // Nothing had the name at the start, which a later creation may mend.
   bool IsMissing() const { return !Exists() && holder_.IsOpen(); }
   // The path leads through or to something that is no folder, so no folder can ever be made there.
   bool NamesNonFolder() const { return error_ == ENOTDIR; }
   // Why it could not be opened, as errno tells it.
   int OpenError() const { return error_; }
-  const FolderHandle& Folder() const { return folder_; }
+  const FolderHandle& Folder() const;
+  // For the platform layer alone: the folder, for what must keep it open beyond a call.
+  const std::shared_ptr<const FolderHandle>& SharedFolder() const { return folder_; }
   // A key that tells this folder from every other for as long as it is open.
   const std::string& Identity() const { return identity_; }
 
@@ -104,7 +109,7 @@ class NamedFolder {
  private:
   void Identify();
 
-  FolderHandle folder_;
+  std::shared_ptr<const FolderHandle> folder_;
   FolderHandle holder_;               // its parent, or the deepest existing folder above a missing one
   std::vector<std::string> missing_;  // the operating system's names from holder_ down to the folder
   std::string name_;                  // its name in holder_, when it existed at the start
@@ -140,42 +145,39 @@ struct PathBelow {
 // afresh. The platform layer alone reads and fills it.
 class FolderCache {
  public:
-  FolderCache() = default;
-  FolderCache(const FolderCache&) = delete;
-  FolderCache& operator=(const FolderCache&) = delete;
-  FolderCache(FolderCache&& other) noexcept;
-  FolderCache& operator=(FolderCache&& other) noexcept;
-  ~FolderCache() { Forget(); }
-
-  // The open folder kept for the key, or -1.
-  int Find(std::string_view key);
-  // Keeps an open folder, which the cache closes when it keeps another or goes.
-  void Keep(std::string key, int descriptor);
+  // The open folder kept for the key, or none.
+  std::shared_ptr<const FolderHandle> Find(std::string_view key) const;
+  // The same by the spelling of the path that led to it below the folder of that identity: a path
+  // spelt alike needs no conversion and no split to be found.
+  std::shared_ptr<const FolderHandle> FindSpelt(std::string_view identity, std::string_view spelling) const;
+  // Keeps an open folder for as long as the cache keeps no other and anything else still holds it.
+  void Keep(std::string key, std::string identity, std::string spelling,
+            std::shared_ptr<const FolderHandle> folder);
   void Forget();
 
  private:
   std::string key_;
-  int descriptor_ = -1;
+  std::string identity_;
+  std::string spelling_;
+  std::shared_ptr<const FolderHandle> folder_;
 };
 
 // The folder that holds a path's last component, open for the platform layer's calls relative to it, and
-// that component's name as the system spells it.
+// that component's name as the system spells it. The folder is shared with the cache it was found in: a
+// file being written there keeps it open, and a copy of its descriptor for every file would cost two
+// system calls each.
 class HeldFolder {
  public:
   HeldFolder() = default;
-  HeldFolder(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {}
-  HeldFolder(const HeldFolder&) = delete;
-  HeldFolder& operator=(const HeldFolder&) = delete;
-  HeldFolder(HeldFolder&& other) noexcept;
-  HeldFolder& operator=(HeldFolder&& other) noexcept;
-  ~HeldFolder();
+  HeldFolder(std::shared_ptr<const FolderHandle> folder, std::string name)
+      : folder_(std::move(folder)), name_(std::move(name)) {}
 
-  bool IsOpen() const { return descriptor_ >= 0; }
-  int Descriptor() const { return descriptor_; }
+  bool IsOpen() const { return folder_ != nullptr && folder_->IsOpen(); }
+  int Descriptor() const { return IsOpen() ? folder_->Descriptor() : -1; }
   const std::string& Name() const { return name_; }
 
  private:
-  int descriptor_ = -1;
+  std::shared_ptr<const FolderHandle> folder_;
   std::string name_;
 };
 
@@ -193,8 +195,17 @@ struct FileStamp {
 // Of a regular file at a path below a folder (a link is not followed); nothing for anything else.
 std::optional<FileStamp> StampOf(PathBelow path);
 
-// Whether the folder that holds the path's last component exists below the folder.
-bool HoldingFolderExists(PathBelow path);
+// What a path below a folder finds: whether the folder that would hold its last component exists, and
+// the attribute word of the entry that has that name, as `AttributesOf` gives it, when one has.
+struct PlaceBelow {
+  bool folder_exists = false;
+  std::optional<FileAttributes> entry;
+};
+PlaceBelow LookUp(PathBelow path);
+// The same for many paths below one folder, each run of paths that share their folder in as few system
+// calls as the system allows; a path that names nothing possible finds no folder.
+std::vector<PlaceBelow> LookUpAll(NamedFolder& folder, std::span<const std::string> relatives,
+                                  FolderCache* cache);
 
 bool CreateFolder(std::string_view path);
 // Creates every missing folder of `relative` below the folder, which must exist. A level that exists
@@ -206,6 +217,9 @@ FolderRemoval RemoveFolder(PathBelow path);
 bool DeleteFile(std::string_view path);
 // Below a folder only a regular file is deleted, never a link or anything else a job line might name.
 bool DeleteFile(PathBelow path);
+// The same, deciding by a look taken a moment ago instead of looking again; without an entry in the look
+// it looks as the call above does.
+bool DeleteFile(PathBelow path, const PlaceBelow& looked);
 bool RenameFile(std::string_view from, std::string_view to);
 // Gives a file a name that nothing has yet: false, with nothing changed, when the name is taken.
 bool RenameToNewName(std::string_view from, std::string_view to);
@@ -227,6 +241,8 @@ class File {
   // Opens for reading; fails while another holds the file exclusively.
   static File OpenForReading(std::string_view path);
   static File OpenForReading(PathBelow path);
+  // The same, telling what the file was at the open, which the open looks at anyway.
+  static File OpenForReading(PathBelow path, FileMetadata& metadata);
   // Creates the file, or empties an existing one, for writing; fails while anyone else holds it open, or
   // when the existing file is read-only. Nothing is emptied when the create fails.
   static File CreateExclusive(std::string_view path);

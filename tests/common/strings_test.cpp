@@ -33,6 +33,7 @@ TEST(Strings, ReplaceText) {
       {"abc", "", "x", true, "abc"},
       {"ФОТО фото"_cpv, "фото"_cpv, "Ф"_cpv, false, "Ф Ф"_cpv},
       {"ab", "abc", "x", true, "ab"},
+      {"aAB", "ab", "-", false, "a-"},  // a first letter that leads nowhere, then a match at the very end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReplaceText(c.text, c.search, c.replacement, c.exact), c.expected)

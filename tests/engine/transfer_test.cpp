@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -232,6 +233,8 @@ TEST_F(TransferTest, SourceThatCannotBeDeletedIsLoggedAndDoneOnlyInAMove) {
     ASSERT_FALSE(state.Failures.empty());
     EXPECT_EQ(state.Failures.back().Reason, "Permission denied") << c.name << ": the reason is the file's own";
     EXPECT_TRUE(Exists(std::string("src") + c.name));
+    ASSERT_FALSE(state.Failures.empty());
+    EXPECT_EQ(state.Failures.back().Reason, Cp1251FromUtf8(std::strerror(EACCES))) << "the refusal's own reason";
   }
 }
 
@@ -248,6 +251,31 @@ TEST_F(TransferTest, AFileThatShrankSinceTheScanSaysSo) {
   EXPECT_EQ(state.Failures.back().Category, CategoryText(LogCategory::DamagedFiles));
   EXPECT_EQ(state.Failures.back().Reason, "файл стал короче, чем при сборе информации о нём"_cp);
   EXPECT_FALSE(Exists("dst\\src\\shrunk.txt"));
+}
+
+// A delete looks at the next files of the folder together with the first; a look taken too long ago is
+// not trusted, so a file made read-only meanwhile is refused as a look of its own would refuse it.
+TEST_F(TransferTest, ADeleteDecidesByARecentLookAtItsFile) {
+  window.options.Mode = OperationMode::Delete;
+  for (const std::string_view name : {"\\a.txt", "\\b.txt", "\\c.txt"})
+    AddFile(name, "x");
+  const LineIndex first = state.Driver.CurrentLineIndex - 2;
+  state.Driver.CurrentLineIndex = first;
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_FALSE(Exists("src\\a.txt"));
+
+  std::filesystem::permissions(temp.OsChild("src\\c.txt"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  now += 1000;
+  state.Driver.CurrentLineIndex = first + 2;
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "-");
+  EXPECT_TRUE(Exists("src\\c.txt"));
+
+  state.Driver.CurrentLineIndex = first + 1;
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "+");
+  EXPECT_FALSE(Exists("src\\b.txt"));
 }
 
 TEST_F(TransferTest, AFailedFileIsSkippedOnlyInTheMainPass) {

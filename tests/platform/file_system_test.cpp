@@ -364,15 +364,25 @@ TEST(PathBelow, AKeptFolderServesTheNextFileUntilItIsRemoved) {
   EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\y.txt", &cache}).IsOpen());
   EXPECT_FALSE(File::OpenForReading(PathBelow{tree, "\\a\\b\\z.txt", &cache}).IsOpen());
 
-  EXPECT_TRUE(HoldingFolderExists(PathBelow{tree, "\\a\\b\\z.txt", &cache}));
+  EXPECT_TRUE(LookUp(PathBelow{tree, "\\a\\b\\z.txt", &cache}).folder_exists);
+  EXPECT_FALSE(LookUp(PathBelow{tree, "\\a\\b\\z.txt", &cache}).entry.has_value());
+  EXPECT_TRUE(LookUp(PathBelow{tree, "\\a\\b\\y.txt", &cache}).entry.has_value());
   EXPECT_TRUE(AttributesOf(PathBelow{tree, "\\a\\b\\y.txt", &cache}).has_value());
+  // A name spelt after the kept folder's own spelling never climbs out of it, and a path whose last part
+  // is no plain name leaves the folder its spelling names kept for the next path.
+  temp.WriteFile("tree\\a\\above.txt", "a");
+  for (const std::string_view climbing : {"\\a\\b\\..", "\\a\\b\\..&#x2F;above.txt"})
+    EXPECT_FALSE(AttributesOf(PathBelow{tree, climbing, &cache}).has_value()) << climbing;
+  EXPECT_TRUE(AttributesOf(PathBelow{tree, "\\a\\b\\&#x2F;", &cache}).has_value()) << "the folder b itself";
+  EXPECT_TRUE(LookUp(PathBelow{tree, "\\a\\b\\y.txt", &cache}).entry.has_value());
 
   // The kept folder is gone and another stands in its place: the next file is looked up there.
   std::filesystem::remove_all(temp.OsChild("tree\\a\\b"));
-  EXPECT_FALSE(HoldingFolderExists(PathBelow{tree, "\\a\\b\\z.txt", &cache}));
+  EXPECT_FALSE(LookUp(PathBelow{tree, "\\a\\b\\z.txt", &cache}).folder_exists);
   EXPECT_FALSE(AttributesOf(PathBelow{tree, "\\a\\b\\y.txt", &cache}).has_value());
   temp.MakeFolder("tree\\a\\b");
   temp.WriteFile("tree\\a\\b\\z.txt", "z");
+  EXPECT_TRUE(LookUp(PathBelow{tree, "\\a\\b\\z.txt", &cache}).entry.has_value());
   EXPECT_TRUE(File::OpenForReading(PathBelow{tree, "\\a\\b\\z.txt", &cache}).IsOpen());
   File created = File::CreateExclusive(PathBelow{tree, "\\a\\new.txt", &cache});
   EXPECT_TRUE(created.IsOpen());
