@@ -145,6 +145,7 @@ class TransferRun {
       return Fail(LogCategory::FilesExist, kExistsReason);
     if (options_.ReplaceExisting && !Replaceable(place.entry))
       return Fail(LogCategory::FilesNotCreated, kReadOnlyTargetReason);
+    if (MovedByRename(source_below, target_below)) return true;
     // Only a regular file opens; what does not is looked at more closely.
     FileMetadata opened;
     transfer.SourceHandle = File::OpenForReading(source_below, opened);
@@ -154,7 +155,6 @@ class TransferRun {
       return Fail(LogCategory::FilesNotOpened, reason);
     }
     transfer.SourceMetadata = opened;
-    if (MovedByRename(source_below, target_below)) return true;
     if (LinkToFirstCopy(target_below)) return true;
     transfer.TargetHandle = UnfinishedFile::Create(target_below);
     if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated, LastFailureReason());
@@ -201,20 +201,23 @@ class TransferRun {
   }
 
   // Within one file system a move needs no copy: the file itself takes its new name, with its data, mode,
-  // times and other names. A read-only file is not taken away, as its delete would not take it; the open
-  // source's shared lock keeps another run that writes it from losing it. Any refusal leaves the move to
-  // a copy and a delete, which meet the cause again, or not, on their own.
+  // times and other names. It is renamed unopened, as `mv` does, which spares a file of a few blocks
+  // most of its calls; a rename cannot lose a file that another run is writing, which writes a file of
+  // its own and names it at its end. A read-only file is not taken away, as its delete would not take
+  // it. Any refusal leaves the move to a copy and a delete, which meet the cause again, or not, on their
+  // own.
   bool MovedByRename(PathBelow source, PathBelow target) {
+    if (options_.Mode != OperationMode::Move) return false;
     TransferState& transfer = Transfer();
-    const std::optional<FileMetadata>& metadata = transfer.SourceMetadata;
-    if (options_.Mode != OperationMode::Move || !metadata || !OwnerMayWrite(*metadata)) return false;
+    const std::optional<FileMetadata> metadata = MetadataOf(source);
+    if (!metadata || !metadata->regular || !OwnerMayWrite(*metadata)) return false;
     const std::pair<std::uint64_t, std::string> devices{metadata->device,
                                                         state_.Driver.CurrentDestinationFolder};
     if (transfer.RenamesAcross.contains(devices)) return false;
     const RenameMove moved = MoveByRename(source, target, options_.ReplaceExisting);
     if (moved == RenameMove::AcrossFileSystems) transfer.RenamesAcross.insert(devices);
     if (moved != RenameMove::Moved) return false;
-    transfer.SourceHandle.Close();
+    transfer.SourceMetadata = metadata;
     placed_without_data_ = true;
     renamed_ = true;
     RememberFirstCopy();

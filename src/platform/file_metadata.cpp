@@ -25,7 +25,8 @@ FileMetadata MetadataFromStatus(const struct stat& status) {
           status.st_ino,
           status.st_nlink,
           status.st_size,
-          status.st_blocks * kBlockSize < status.st_size};
+          status.st_blocks * kBlockSize < status.st_size,
+          S_ISREG(status.st_mode)};
 }
 
 namespace {

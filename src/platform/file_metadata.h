@@ -28,6 +28,7 @@ struct FileMetadata {
   std::int64_t size = 0;  // when it was looked at
   // Fewer blocks are given to it than its size needs: it may have holes.
   bool sparse = false;
+  bool regular = false;  // a regular file, not a link, folder or special file
 };
 
 // Whether its owner may write it; a file that the owner may not is read-only, which its attribute word

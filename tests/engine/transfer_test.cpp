@@ -193,6 +193,20 @@ TEST_F(TransferTest, AMoveWithinOneFileSystemRenamesTheFile) {
   EXPECT_EQ(entries, 2u);
 }
 
+// The file is renamed unopened, so the look before the rename alone keeps a name that has become a
+// folder since the scan from taking its whole tree along.
+TEST_F(TransferTest, AMoveNeverRenamesWhatIsNoLongerAFile) {
+  window.options.Mode = OperationMode::Move;
+  AddLine("\\became a folder", 3);
+  temp.MakeFolder("src\\became a folder");
+  temp.WriteFile("src\\became a folder\\inside.txt", "inside");
+  EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
+  EXPECT_EQ(Info(), "-");
+  EXPECT_TRUE(Logged(LogCategory::FilesNotOpened));
+  EXPECT_EQ(temp.ReadFile("src\\became a folder\\inside.txt"), "inside");
+  EXPECT_FALSE(Exists("dst\\src\\became a folder"));
+}
+
 // Folder names too long to live inside the string object itself, so that a path kept past the life of
 // its text reads freed memory.
 TEST_F(TransferTest, DeepTargetFoldersWithLongNamesAreCreatedWhereTheyBelong) {
