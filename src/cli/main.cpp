@@ -68,7 +68,10 @@ bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) 
   return true;
 }
 
-// Ticks every 10 ms, as the window's timer does: a tick that takes longer is followed at once.
+// Ticks every 10 ms, as the window's timer does: a tick that takes longer is followed at once, and so is
+// one that passed the operation on to its next stage, which the window's timer would start at its next
+// beat only because the window draws between beats. A run of a few large files that a move renames takes
+// a millisecond, and waiting out the beat would make it ten.
 ExitStatus Run(EngineState& state, TerminalWindow& window) {
   int handled = 0;
   double next_tick = MonotonicMilliseconds();
@@ -86,13 +89,14 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
       }
       handled = seen;
     }
+    const OperationStage stage = state.Driver.Stage;
     Tick(state, window);
     std::fflush(stdout);
     window.RefreshProgress();
     if (state.Driver.RunState == RunStateValue::Stop || window.CloseAsked()) break;
     next_tick += kTickMilliseconds;
     const double now = MonotonicMilliseconds();
-    if (next_tick > now) {
+    if (next_tick > now && state.Driver.Stage == stage) {
       SleepMilliseconds(static_cast<int>(next_tick - now));
     } else {
       next_tick = now;
