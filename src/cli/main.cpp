@@ -119,8 +119,7 @@ int Main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return kFinished;
   }
-  EngineState state;
-  state.ProgramFolder = program.folder;
+  EngineState state(program.folder);
   TerminalWindow window(state, line, StandardErrorIsTerminal());
   CatchStopRequests(kRequestsThatEndAtOnce);
   if (!Start(state, window, line)) return kRefused;

@@ -56,8 +56,9 @@ std::optional<std::string> OptionsProblem(const OperationOptions& options, std::
     if (HoldsForbiddenCharacter(*folder)) return "Недопустимый символ в имени папки: "_cp + *folder;
   }
   if (auto problem = NumberSeparatorProblem(options)) return problem;
-  if (!IsFolder(BelowProgramFolder(program_folder, source)))
+  if (!IsFolder(BelowProgramFolder(program_folder, source))) {
     return "Неверно указана исходная папка: "_cp + source;
+  }
   // Only the root is checked: the destination itself may be missing, and is created by the transfer.
   if (!destination.empty() && !IsFolder(DriveRoot(destination))) {
     return "Неверно указана конечная папка: "_cp + destination;

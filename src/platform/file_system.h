@@ -39,8 +39,8 @@ bool IsDrivePath(std::string_view path);
 
 // The operating system's form of an engine path, or nothing when the path names what no real file can be:
 // it holds the undefined byte 0x98 or (even escaped) a zero byte, or it is a Windows drive path. A relative
-// path names nothing either: the folder it lies in is the program's (BelowProgramFolder), never whatever
-// folder happens to be current, and only the caller knows it.
+// path names nothing either: it lies in the program's folder, which only the caller knows, and never in
+// whatever folder happens to be current.
 std::optional<std::string> OsPath(std::string_view path);
 
 // How a folder creation went: a folder that another program made meanwhile is as good as one made here.
