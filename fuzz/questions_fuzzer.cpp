@@ -13,7 +13,6 @@
 #include "job/questions.h"
 #include "job/tag_line.h"
 #include "platform/name_escape.h"
-#include "platform/system.h"
 
 namespace copier::fuzz {
 namespace {
@@ -60,10 +59,10 @@ long double GreatestLength(const QuestionList& questions, std::string_view path)
 }
 
 void CheckNormalisePath(const QuestionList& questions, std::string_view path) {
-  const std::string normalised = NormalisePath(questions, path);
+  const std::string normalised = NormalisePath(questions, kProgramFolder, path);
   Check(static_cast<long double>(normalised.size()) <= GreatestLength(questions, path),
         "a path grows no more than its answers can make it");
-  const std::string unanswered = NormalisePath(QuestionList{}, path);
+  const std::string unanswered = NormalisePath(QuestionList{}, kProgramFolder, path);
   Check(unanswered.size() <= GreatestLength(QuestionList{}, path), "tidying never lengthens a path");
   Check(SystemLength(normalised) <= std::max(SystemLength(unanswered), kLongestPath),
         "answers never make a path longer on the system than the longest path");
@@ -76,11 +75,6 @@ void CheckNormalisePath(const QuestionList& questions, std::string_view path) {
 
 }  // namespace
 }  // namespace copier::fuzz
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  copier::SetProgramFolder(copier::fuzz::kProgramFolder);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace copier::fuzz;

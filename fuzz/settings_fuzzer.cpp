@@ -35,7 +35,7 @@ struct Layout {
 // The layout as a first start writes it: its key lines hold the keys and their defaults.
 Layout FirstStartLayout(const ScratchFolder& scratch) {
   scratch.WriteFile("Программа.ini"_cpv, "");
-  EngineState state;
+  EngineState state(scratch.Path());
   RecordedControls controls;
   Check(LoadSettings(state, controls) && state.SettingsLines.size() == kLineCount,
         "a first start writes 17 lines");
@@ -118,17 +118,14 @@ void CheckSavingTheLoadedOptions(const Layout& layout, EngineState& state, Recor
 
 // The program's folder is a scratch folder of its own, where a first start has written the layout.
 struct Fixture {
-  Fixture() {
-    SetProgramFolder(scratch.Path());
-    layout = FirstStartLayout(scratch);
-  }
+  Fixture() { layout = FirstStartLayout(scratch); }
   ScratchFolder scratch;
   Layout layout;
 };
 
-LineList FileLines() {
+LineList FileLines(const ScratchFolder& scratch) {
   LineList lines;
-  Check(LoadTextFile(lines, SettingsFilePath()), "the settings file can be read");
+  Check(LoadTextFile(lines, SettingsFilePath(scratch.Path())), "the settings file can be read");
   return lines;
 }
 
@@ -142,20 +139,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Layout& layout = fixture.layout;
 
   fixture.scratch.WriteFile("Программа.ini"_cpv, AsText(data, size));
-  const LineList read = FileLines();
-  EngineState state;
+  const LineList read = FileLines(fixture.scratch);
+  EngineState state(fixture.scratch.Path());
   RecordedControls controls;
   Check(LoadSettings(state, controls), "a readable file is loaded");
   CheckLayout(layout, read, state.SettingsLines);
-  Check(FileLines() == state.SettingsLines, "the file is rewritten with the lines loaded");
+  Check(FileLines(fixture.scratch) == state.SettingsLines, "the file is rewritten with the lines loaded");
   if (!KeysInTheirOwnLines(layout, state.SettingsLines)) return 0;
 
   CheckControls(layout, state.SettingsLines, controls);
-  EngineState again;
+  EngineState again(fixture.scratch.Path());
   RecordedControls controls_again;
   Check(LoadSettings(again, controls_again) && again.SettingsLines == state.SettingsLines,
         "loading the rewritten file again changes nothing");
   CheckSavingTheLoadedOptions(layout, state, controls);
-  Check(FileLines() == state.SettingsLines, "the options are stored in the file");
+  Check(FileLines(fixture.scratch) == state.SettingsLines, "the options are stored in the file");
   return 0;
 }

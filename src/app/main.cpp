@@ -34,9 +34,8 @@ int BadUsage(std::string_view error) {
 int main(int argc, char** argv) {
   using namespace copier;
   // The settings, the fault log and the results files go to the program's folder, or to the one named.
-  if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
-    return BadUsage(error);
-  }
+  const ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
+  if (!program.error.empty()) return BadUsage(program.error);
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("copier"));
   application.setDesktopFileName(QStringLiteral("copier"));
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
     std::fputs("copier: Qt's Russian translations are not installed; its dialogs speak English\n", stderr);
   ui::SetToolTipHidePause(kToolTipHidePause);
   const ui::tFotoAutor watcher;
-  ui::TForm1 form1;
+  ui::TForm1 form1(program.folder);
   form1.show();
   CatchStopRequests(kRequestsThatEndAtOnce);
   QTimer stop_requests;

@@ -298,7 +298,7 @@ std::vector<OptionRow> ParameterRows() {
        "ФАЙЛ",
        "куда сохранить результаты (иначе датированный файл в папке программы)",
        [](Parser& p, std::string_view, const std::string& v) { p.Path(v, p.Line().results_file); }},
-      // Taken out of the arguments before they are parsed (ApplyProgramFolderOption); listed for
+      // Taken out of the arguments before they are parsed (TakeProgramFolderOption); listed for
       // the usage text alone.
       {{"--program-folder"}, "ПАПКА", "папка программы: результаты, журнал ошибок программы", nullptr},
   };

@@ -6,8 +6,6 @@
 
 #include "cli/command_line.h"
 #include "cli/terminal_window.h"
-#include "common/fault_log.h"
-#include "common/paths.h"
 #include "common/strings.h"
 #include "engine/driver.h"
 #include "engine/log_event.h"
@@ -45,8 +43,8 @@ int BadUsage(const std::string& error) {
 
 // The folder differs between a program run from the build tree and an installed one, so the help says
 // where this run keeps its files.
-std::string ProgramFolderText() {
-  return "\nПапка программы (настройки, результаты, журнал ошибок): " + ShownText(ProgramFolder()) + "\n";
+std::string ProgramFolderText(std::string_view program_folder) {
+  return "\nПапка программы (настройки, результаты, журнал ошибок): " + ShownText(program_folder) + "\n";
 }
 
 bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) {
@@ -112,22 +110,20 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
 }
 
 int Main(int argc, char** argv) {
-  if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
-    return BadUsage(std::string(error));
-  }
+  const ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
+  if (!program.error.empty()) return BadUsage(std::string(program.error));
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.line) return BadUsage(parsed.error);
   const CommandLine& line = *parsed.line;
   if (line.help) {
-    std::fputs((UsageText() + ProgramFolderText()).c_str(), stdout);
+    std::fputs((UsageText() + ProgramFolderText(program.folder)).c_str(), stdout);
     return kFinished;
   }
   if (line.version) {
     std::fputs(VersionText().c_str(), stdout);
     return kFinished;
   }
-  EngineState state;
-  state.ProgramErrorLogPath = ProgramErrorLogPath();
+  EngineState state(program.folder);
   TerminalWindow window(state, line, StandardErrorIsTerminal());
   CatchStopRequests(kRequestsThatEndAtOnce);
   if (!Start(state, window, line)) return kRefused;

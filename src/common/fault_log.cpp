@@ -8,8 +8,8 @@
 
 namespace copier {
 
-std::string ProgramErrorLogPath() {
-  return ProgramFolder() + "\\Ошибки программы.txt"_cp;
+std::string ProgramErrorLogPath(std::string_view program_folder) {
+  return std::string(program_folder) + "\\Ошибки программы.txt"_cp;
 }
 
 bool LogProgramFault(std::string_view log_path, std::string_view fault_text) {

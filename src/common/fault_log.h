@@ -8,7 +8,7 @@
 namespace copier {
 
 // The program's folder and "\Ошибки программы.txt".
-std::string ProgramErrorLogPath();
+std::string ProgramErrorLogPath(std::string_view program_folder);
 
 // Appends "fault (dd.mm.yyyy hh:nn:ss)" unless the log's last line already holds the fault. A log that
 // exists but cannot be read is left alone rather than replaced by this one entry. False when nothing was

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "common/strings.h"
-#include "platform/system.h"
 
 namespace copier {
 
@@ -108,13 +107,15 @@ std::string FileNamePart(std::string_view path) {
   return name;
 }
 
-std::string ProgramFolder() {
-  return FolderPart(ProgramFilePath());
+std::string BelowProgramFolder(std::string_view program_folder, std::string_view path) {
+  const bool absolute = path.starts_with('/') || path.starts_with('\\') || IsDrivePath(path);
+  if (absolute || program_folder.empty()) return std::string(path);
+  return std::string(program_folder) + "\\" + std::string(path);
 }
 
-std::string ExpandDotPath(std::string_view path) {
+std::string ExpandDotPath(std::string_view program_folder, std::string_view path) {
   if (path.empty()) return {};
-  std::string base = ProgramFolder();
+  std::string base(program_folder);
   if (IsSeparator(path.back())) path.remove_suffix(1);
   if (!base.empty() && base.back() == '\\') base.pop_back();
   std::string result(path);
@@ -131,11 +132,11 @@ std::string ExpandDotPath(std::string_view path) {
   return result;
 }
 
-std::string ResolveDrivePath(std::string_view path) {
+std::string ResolveDrivePath(std::string_view program_folder, std::string_view path) {
   if (path.empty()) return {};
   std::string candidate(path);
   if (candidate.front() == '\\') candidate.insert(0, ".");
-  if (candidate.front() == '.') return ExpandDotPath(candidate);
+  if (candidate.front() == '.') return ExpandDotPath(program_folder, candidate);
   if (candidate.starts_with(":\\")) candidate.insert(0, "?");
   if (candidate.front() == '?') candidate.front() = 'C';
   candidate.front() = UpperCase1251(candidate.substr(0, 1)).front();

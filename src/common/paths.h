@@ -14,8 +14,8 @@ namespace copier {
 bool InFileAttributeSets(FileAttributes attributes);
 bool InFolderAttributeSets(FileAttributes attributes);
 
-// Neither test changes the process's current folder: relative paths name files below the program's folder
-// whatever folder is current. A Windows drive path names nothing on this system.
+// Neither test looks at the process's current folder: a relative path names nothing (BelowProgramFolder
+// places it first), and neither does a Windows drive path on this system.
 bool IsFile(std::string_view path);
 bool IsFile(PathBelow path);
 bool IsFolder(std::string_view path);
@@ -35,11 +35,14 @@ PathParts SplitPath(std::string_view path);
 std::string FolderPart(std::string_view path);
 std::string FileNamePart(std::string_view path);
 
-std::string ProgramFolder();
+// Where a folder typed into the window or a job file lies: a relative one in the program's folder,
+// whatever folder is current. A state that a test built may name no program folder; a relative path
+// then stays as it is and names nothing.
+std::string BelowProgramFolder(std::string_view program_folder, std::string_view path);
 // Resolves the leading "." and ".." segments of a path against the program's folder.
-std::string ExpandDotPath(std::string_view path);
+std::string ExpandDotPath(std::string_view program_folder, std::string_view path);
 // Turns a path with a drive placeholder ("?:\...") or one relative to the program's folder into the path
 // of an existing file, trying every drive letter once; the unchanged path when none holds it.
-std::string ResolveDrivePath(std::string_view path);
+std::string ResolveDrivePath(std::string_view program_folder, std::string_view path);
 
 }  // namespace copier

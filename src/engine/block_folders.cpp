@@ -1,5 +1,6 @@
 #include "engine/block_folders.h"
 
+#include "common/paths.h"
 #include "job/job_list.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
@@ -21,15 +22,17 @@ bool IsRoot(const NamedFolder& folder) {
 
 }  // namespace
 
-BlockFolders BlockFolders::Open(const LineList& job_list, const QuestionList& questions) {
+BlockFolders BlockFolders::Open(const LineList& job_list, const QuestionList& questions,
+                                std::string_view program_folder) {
   BlockFolders folders;
+  folders.program_folder_ = program_folder;
   for (const std::string& line : job_list) {
     if (IsSourceLine(line)) {
       folders.blocks_.push_back(
-          {NormalisePath(questions, GetAttribute(line, kSourceTag, kPathAttribute)), ""});
+          {NormalisePath(questions, program_folder, GetAttribute(line, kSourceTag, kPathAttribute)), ""});
     } else if (IsDestinationLine(line) && !folders.blocks_.empty()) {
       folders.blocks_.back().destination =
-          NormalisePath(questions, GetAttribute(line, kDestinationTag, kPathAttribute));
+          NormalisePath(questions, program_folder, GetAttribute(line, kDestinationTag, kPathAttribute));
     }
   }
   for (const Block& block : folders.blocks_) {
@@ -60,7 +63,9 @@ std::optional<std::string> BlockFolders::Problem(OperationMode mode) {
 NamedFolder& BlockFolders::Of(const std::string& folder) {
   if (folder.empty()) return none_;
   auto found = folders_.find(folder);
-  if (found == folders_.end()) found = folders_.emplace(folder, NamedFolder::Open(folder)).first;
+  if (found == folders_.end()) {
+    found = folders_.emplace(folder, NamedFolder::Open(BelowProgramFolder(program_folder_, folder))).first;
+  }
   return found->second;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/text_file.h"
@@ -17,8 +18,10 @@ namespace copier {
 
 class BlockFolders {
  public:
-  // Opens the folders of every block of the job list, as NormalisePath resolves them with the answers.
-  static BlockFolders Open(const LineList& job_list, const QuestionList& questions);
+  // Opens the folders of every block of the job list, as NormalisePath resolves them with the answers; a
+  // relative folder lies in the program's folder.
+  static BlockFolders Open(const LineList& job_list, const QuestionList& questions,
+                           std::string_view program_folder);
 
   // What keeps the blocks from running, as the message the user is shown; nothing when they can run.
   std::optional<std::string> Problem(OperationMode mode);
@@ -33,6 +36,7 @@ class BlockFolders {
     std::string destination;
   };
 
+  std::string program_folder_;
   std::vector<Block> blocks_;
   std::map<std::string, NamedFolder> folders_;
   NamedFolder none_;

@@ -132,12 +132,12 @@ bool ExamineLine(EngineState& state) {
   const std::string& line = LineAt(state, driver.CurrentLineIndex);
   if (IsSourceLine(line)) {
     driver.CurrentSourceFolder =
-        NormalisePath(state.Questions, GetAttribute(line, kSourceTag, kPathAttribute));
+        NormalisePath(state.Questions, state.ProgramFolder, GetAttribute(line, kSourceTag, kPathAttribute));
     return false;
   }
   if (IsDestinationLine(line)) {
-    driver.CurrentDestinationFolder =
-        NormalisePath(state.Questions, GetAttribute(line, kDestinationTag, kPathAttribute));
+    driver.CurrentDestinationFolder = NormalisePath(state.Questions, state.ProgramFolder,
+                                                    GetAttribute(line, kDestinationTag, kPathAttribute));
     return false;
   }
   const std::string verdict = VerdictOf(line);
@@ -266,7 +266,7 @@ void Tick(EngineState& state, WindowOperations& ops) {
   } catch (...) {
     state.FaultText = "procedure TForm1.Timer1Timer: Ошибка на этапе "_cp +
                       std::to_string(static_cast<int>(state.Driver.Stage));
-    LogProgramFault(state.ProgramErrorLogPath, state.FaultText);
+    LogProgramFault(ProgramErrorLogPath(state.ProgramFolder), state.FaultText);
   }
 }
 

@@ -190,6 +190,12 @@ struct TickContext {
 using SliceClock = std::function<double()>;
 
 struct EngineState {
+  EngineState() = default;
+  explicit EngineState(std::string program_folder) : ProgramFolder(std::move(program_folder)) {}
+
+  // Where the settings, the results files and the fault log go, and where relative folders lie
+  // (Windows-1251, absolute); named by the front end when it starts.
+  std::string ProgramFolder;
   SliceClock Clock = MonotonicMilliseconds;
   LineList JobList;
   LineSizeList LineSizes;
@@ -209,8 +215,7 @@ struct EngineState {
   // The settings file could not be read when it was loaded. Written over, it would lose the pattern lists
   // and everything else the user never saw, so it is left alone for the rest of the run.
   bool SettingsFileUnread = false;
-  // The fault log, and the description of the fault being logged.
-  std::string ProgramErrorLogPath;
+  // The description of the fault being logged.
   std::string FaultText;
 };
 

@@ -36,15 +36,16 @@ std::string FolderOfHeader(const EngineState& state, LineIndex header, std::stri
   const std::string path =
       header < 0 ? std::string()
                  : GetAttribute(state.JobList[static_cast<std::size_t>(header)], tag, kPathAttribute);
-  return NormalisePath(state.Questions, path);
+  return NormalisePath(state.Questions, state.ProgramFolder, path);
 }
 
 // The job's folders rebuilt under the destination; a folder line that would climb out of it is refused.
 void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
   DriverState& driver = state.Driver;
   const std::string path =
-      NormalisePath(state.Questions, driver.CurrentDestinationFolder + "\\" +
-                                         FileNamePart(driver.CurrentSourceFolder) + std::string(relative));
+      NormalisePath(state.Questions, state.ProgramFolder,
+                    driver.CurrentDestinationFolder + "\\" + FileNamePart(driver.CurrentSourceFolder) +
+                        std::string(relative));
   const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
   if (!below) return LogEvent(state, ops, LogCategory::FoldersNotCreated, path, kOutsideFolderReason);
   const FolderCreation created =

@@ -47,7 +47,7 @@ std::optional<std::string> NumberSeparatorProblem(const OperationOptions& option
   return "Недопустимый символ в разделителе номера: "_cp + options.NumberSeparator;
 }
 
-std::optional<std::string> OptionsProblem(const OperationOptions& options) {
+std::optional<std::string> OptionsProblem(const OperationOptions& options, std::string_view program_folder) {
   const std::string& source = options.SourceFolder;
   const std::string& destination = options.DestinationFolder;
   if (source.empty()) return "Выберите исходную папку:"_cp;
@@ -56,7 +56,9 @@ std::optional<std::string> OptionsProblem(const OperationOptions& options) {
     if (HoldsForbiddenCharacter(*folder)) return "Недопустимый символ в имени папки: "_cp + *folder;
   }
   if (auto problem = NumberSeparatorProblem(options)) return problem;
-  if (!IsFolder(source)) return "Неверно указана исходная папка: "_cp + source;
+  if (!IsFolder(BelowProgramFolder(program_folder, source))) {
+    return "Неверно указана исходная папка: "_cp + source;
+  }
   // Only the root is checked: the destination itself may be missing, and is created by the transfer.
   if (!destination.empty() && !IsFolder(DriveRoot(destination))) {
     return "Неверно указана конечная папка: "_cp + destination;

@@ -62,8 +62,9 @@ std::int64_t UpdateInterval(const OperationOptions& options);
 std::string DriveRoot(std::string_view path);
 
 // What keeps an operation from starting with these options, as the message the user is shown: the
-// folders in the order they are checked, then the chunk size. Nothing when the options are usable.
-std::optional<std::string> OptionsProblem(const OperationOptions& options);
+// folders in the order they are checked (a relative one in the program's folder), then the chunk size.
+// Nothing when the options are usable.
+std::optional<std::string> OptionsProblem(const OperationOptions& options, std::string_view program_folder);
 // The chunk size alone, which a job file's start checks as well.
 std::optional<std::string> ChunkSizeProblem(const OperationOptions& options);
 // The separator of added numbers alone, which a job file's start checks as well.

@@ -214,7 +214,7 @@ class BlockScan {
 
 void ScanFolder(EngineState& state, WindowOperations& ops, TickContext& context, std::string_view folder,
                 std::string_view mask) {
-  std::string root = NormalisePath(state.Questions, folder);
+  std::string root = NormalisePath(state.Questions, state.ProgramFolder, folder);
   // An empty folder names none; with the separator appended it would be the root of the file system.
   if (root.empty()) return;
   const NamedFolder& named = state.Driver.Folders.Of(root);

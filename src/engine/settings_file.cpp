@@ -96,12 +96,12 @@ void FillControls(const LineList& lines, SettingsControls& controls) {
 
 }  // namespace
 
-std::string SettingsFilePath() {
-  return ProgramFolder() + "\\Программа.ini"_cp;
+std::string SettingsFilePath(std::string_view program_folder) {
+  return std::string(program_folder) + "\\Программа.ini"_cp;
 }
 
 bool LoadSettings(EngineState& state, SettingsControls& controls) {
-  const std::string path = SettingsFilePath();
+  const std::string path = SettingsFilePath(state.ProgramFolder);
   state.SettingsFilePath = path;
   if (!IsFile(path)) SaveTextFile({}, path);
   LineList read;

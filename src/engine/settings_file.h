@@ -29,11 +29,12 @@ class SettingsControls {
 };
 
 // The program's folder and "\Программа.ini".
-std::string SettingsFilePath();
+std::string SettingsFilePath(std::string_view program_folder);
 
-// Reads the settings file (creating it when missing), rebuilds it into the fixed layout with a default
-// for every missing key, writes it back and fills the controls. A file that exists but cannot be read is
-// not overwritten with defaults: the controls get the defaults, the file stays. False in that case.
+// Reads the settings file in the state's program folder (creating it when missing), rebuilds it into the
+// fixed layout with a default for every missing key, writes it back and fills the controls. A file that
+// exists but cannot be read is not overwritten with defaults: the controls get the defaults, the file stays.
+// False in that case.
 bool LoadSettings(EngineState& state, SettingsControls& controls);
 
 // Stores the options into the settings lines, where the classification of an operation reads the

@@ -13,9 +13,9 @@ namespace copier {
 namespace {
 
 // "\yyyy mm dd - hh nn ss.txt" in the program's folder, for the time of the start.
-std::string DatedResultsPath() {
+std::string DatedResultsPath(const std::string& program_folder) {
   const CalendarTime t = ToCalendar(Now());
-  return ProgramFolder() + "\\" + ZeroPadded(t.year, 4) + " " + ZeroPadded(t.month, 2) + " " +
+  return program_folder + "\\" + ZeroPadded(t.year, 4) + " " + ZeroPadded(t.month, 2) + " " +
          ZeroPadded(t.day, 2) + " - " + ZeroPadded(t.hour, 2) + " " + ZeroPadded(t.minute, 2) + " " +
          ZeroPadded(t.second, 2) + ".txt";
 }
@@ -30,13 +30,13 @@ bool Refuse(WindowOperations& ops, const std::optional<std::string>& problem) {
 
 bool StartOperation(EngineState& state, WindowOperations& ops) {
   const OperationOptions options = ops.Options();
-  if (Refuse(ops, OptionsProblem(options))) return false;
+  if (Refuse(ops, OptionsProblem(options, state.ProgramFolder))) return false;
   const LineList block = {SourceLine(options.SourceFolder), DestinationLine(options.DestinationFolder)};
-  BlockFolders folders = BlockFolders::Open(block, state.Questions);
+  BlockFolders folders = BlockFolders::Open(block, state.Questions, state.ProgramFolder);
   if (Refuse(ops, folders.Problem(options.Mode))) return false;
   PrepareOperation(state, ops);
   state.Driver.Folders = std::move(folders);
-  state.Driver.ResultsFilePath = DatedResultsPath();
+  state.Driver.ResultsFilePath = DatedResultsPath(state.ProgramFolder);
   state.JobList.insert(state.JobList.end(), block.begin(), block.end());
   return true;
 }
@@ -66,7 +66,7 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
       return ops.AskQuestionValue(wording, initial);
     });
   }
-  BlockFolders folders = BlockFolders::Open(lines, questions);
+  BlockFolders folders = BlockFolders::Open(lines, questions, state.ProgramFolder);
   if (Refuse(ops, folders.Problem(ops.Options().Mode))) {
     ops.StartTimer();
     return false;

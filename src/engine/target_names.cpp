@@ -88,7 +88,7 @@ std::string BuildTargetPath(const EngineState& state, const OperationOptions& op
   const std::string target = options.FlattenToDestination
                                  ? destination + "\\" + FileNamePart(path)
                                  : destination + "\\" + FileNamePart(state.Driver.CurrentSourceFolder) + path;
-  return NormalisePath(state.Questions, target);
+  return NormalisePath(state.Questions, state.ProgramFolder, target);
 }
 
 }  // namespace copier

@@ -86,11 +86,12 @@ void AskQuestion(QuestionList& questions, std::string_view line, const AskValueF
   questions.QuestionAnswers[index] = answer.empty() ? default_answer : answer;
 }
 
-std::string NormalisePath(const QuestionList& questions, std::string_view path) {
+std::string NormalisePath(const QuestionList& questions, std::string_view program_folder,
+                          std::string_view path) {
   if (path.empty()) return {};
   if (path.back() == '\\') path.remove_suffix(1);
   if (path.empty()) return {};
-  const std::string tidy = path.front() == '.' ? ExpandDotPath(path) : std::string(path);
+  const std::string tidy = path.front() == '.' ? ExpandDotPath(program_folder, path) : std::string(path);
   return SubstitutePlaceholders(questions, RemoveStrayColons(tidy));
 }
 

@@ -36,6 +36,7 @@ inline constexpr std::size_t kLongestPath = 32767;
 // puts the answers in place of the placeholders. Substitution always ends: each wording is substituted at
 // most once per path, and not at all where it would make the path longer than kLongestPath; its
 // placeholders then stay, and the path names nothing.
-std::string NormalisePath(const QuestionList& questions, std::string_view path);
+std::string NormalisePath(const QuestionList& questions, std::string_view program_folder,
+                          std::string_view path);
 
 }  // namespace copier

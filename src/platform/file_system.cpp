@@ -17,7 +17,6 @@
 #include "platform/file_status.h"
 #include "platform/name_escape.h"
 #include "platform/name_order.h"
-#include "platform/system.h"
 
 namespace copier {
 
@@ -65,12 +64,6 @@ std::optional<std::string> SystemPath(std::string_view path) {
   // The system would cut the path at a zero byte and name another file.
   if (!system_path || system_path->find('\0') != std::string::npos) return std::nullopt;
   return system_path;
-}
-
-std::string ProgramFolderOsPath() {
-  std::string program = SystemPath(ProgramFilePath()).value_or("/");
-  program.resize(program.rfind('/'));
-  return program;
 }
 
 // An entry with its sort key, worked out once rather than at every comparison of the sort.
@@ -327,7 +320,7 @@ bool IsDrivePath(std::string_view path) {
 std::optional<std::string> OsPath(std::string_view path) {
   if (IsDrivePath(path)) return std::nullopt;
   auto os_path = SystemPath(path);
-  if (os_path && !os_path->starts_with('/')) *os_path = ProgramFolderOsPath() + "/" + *os_path;
+  if (os_path && !os_path->starts_with('/')) return std::nullopt;
   return os_path;
 }
 

@@ -39,7 +39,8 @@ bool IsDrivePath(std::string_view path);
 
 // The operating system's form of an engine path, or nothing when the path names what no real file can be:
 // it holds the undefined byte 0x98 or (even escaped) a zero byte, or it is a Windows drive path. A relative
-// path lies below the program's folder, never below whatever folder happens to be current.
+// path names nothing either: it lies in the program's folder, which only the caller knows, and never in
+// whatever folder happens to be current.
 std::optional<std::string> OsPath(std::string_view path);
 
 // How a folder creation went: a folder that another program made meanwhile is as good as one made here.

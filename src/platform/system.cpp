@@ -23,11 +23,6 @@ namespace copier {
 
 namespace {
 
-std::string& ProgramFolderOverride() {
-  static std::string folder;
-  return folder;
-}
-
 std::minstd_rand& Generator() {
   thread_local std::minstd_rand generator(std::random_device{}());
   return generator;
@@ -38,6 +33,10 @@ std::string RunningExecutable() {
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
   if (length <= 0) return {};
   return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string FolderOf(const std::string& os_path) {
+  return os_path.substr(0, os_path.find_last_of('/'));
 }
 
 // The user's data folder of the XDG base directories, where only an absolute path counts; empty when
@@ -60,20 +59,30 @@ bool MakeUserFolder(const std::string& folder) {
   return stat(folder.c_str(), &made) == 0 && S_ISDIR(made.st_mode) && access(folder.c_str(), W_OK) == 0;
 }
 
+// The folder the option names, absolute: relative paths are later taken against it, so it must not
+// itself depend on the folder that is current then.
+std::string AbsoluteFolder(std::string_view named) {
+  const bool absolute = named.front() == '/' || named.front() == '\\' || IsDrivePath(named);
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (absolute || error) return std::string(named);
+  return HeldFromSystem(current.string()) + "\\" + std::string(named);
+}
+
 // An installed program lies in a system folder that its user may not write: its settings, results and
 // fault log then go to the user's data folder. A program in a folder of its own (the build tree, a
 // portable copy on a stick) keeps them beside itself.
-std::string_view MoveProgramFolderWhenClosed() {
+ProgramFolderChoice UnnamedFolder() {
   const std::string executable = RunningExecutable();
-  const std::string beside = executable.substr(0, executable.find_last_of('/'));
-  if (executable.empty() || access(beside.c_str(), W_OK) == 0) return {};
+  const std::string beside = FolderOf(executable);
+  if (executable.empty() || access(beside.c_str(), W_OK) == 0) return {HeldFromSystem(beside), {}};
   const std::string folder = UserDataOsFolder();
   if (folder.empty() || !MakeUserFolder(folder)) {
-    return "в папку программы писать нельзя, а папку $XDG_DATA_HOME/copier (~/.local/share/copier) "
-           "создать не удалось; укажите --program-folder";
+    return {{},
+            "в папку программы писать нельзя, а папку $XDG_DATA_HOME/copier (~/.local/share/copier) "
+            "создать не удалось; укажите --program-folder"};
   }
-  SetProgramFolder(HeldFromSystem(folder));
-  return {};
+  return {HeldFromSystem(folder), {}};
 }
 
 // Days from 1970-01-01 to a civil date (Howard Hinnant's algorithm), in the proleptic Gregorian calendar.
@@ -103,49 +112,23 @@ constexpr std::int64_t kUnixEpochInDays = 25569;  // 1970-01-01 counted from 189
 
 }  // namespace
 
-std::string ProgramFilePath() {
-  const std::string executable = HeldFromSystem(RunningExecutable());
-  const std::string& folder = ProgramFolderOverride();
-  if (folder.empty()) return executable;
-  return folder + "\\" + executable.substr(executable.find_last_of('/') + 1);
-}
-
-void SetProgramFolder(std::string_view folder) {
-  std::string& set = ProgramFolderOverride();
-  set = folder;
-  // Taken as absolute at once: relative paths resolve against this folder, so it must not itself depend
-  // on the folder that is current later.
-  const bool absolute =
-      folder.empty() || folder.front() == '/' || folder.front() == '\\' || IsDrivePath(folder);
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  if (!absolute && !error) set = HeldFromSystem(current.string()) + "\\" + set;
-}
-
-std::string NamedProgramFolder() {
-  return ProgramFolderOverride();
-}
-
 std::string UserProgramFolder() {
   return HeldFromSystem(UserDataOsFolder());
 }
 
-std::string_view ApplyProgramFolderOption(int& argc, char** argv) {
+ProgramFolderChoice TakeProgramFolderOption(int& argc, char** argv) {
   const std::string_view option = "--program-folder";
-  bool named = false;
   for (int i = 1; i < argc; ++i) {
     if (argv[i] != option) continue;
-    if (i + 1 >= argc) return "параметру --program-folder нужно значение";
-    SetProgramFolder(HeldFromSystem(argv[i + 1]));
+    if (i + 1 >= argc) return {{}, "параметру --program-folder нужно значение"};
+    const std::string named = HeldFromSystem(argv[i + 1]);
     std::copy(argv + i + 2, argv + argc + 1, argv + i);  // argv[argc] is the terminating null
     argc -= 2;
-    named = true;
-    break;
+    // An empty folder names none: the files stay beside the program, wherever that lies.
+    if (named.empty()) return {HeldFromSystem(FolderOf(RunningExecutable())), {}};
+    return {AbsoluteFolder(named), {}};
   }
-  if (!named) {
-    if (const std::string_view error = MoveProgramFolderWhenClosed(); !error.empty()) return error;
-  }
-  return {};
+  return UnnamedFolder();
 }
 
 DateTime Now() {

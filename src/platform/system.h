@@ -1,4 +1,4 @@
-// Services of the operating system besides files: the program's own path, the clock, sleeping and random
+// Services of the operating system besides files: the program's folder, the clock, sleeping and random
 // numbers.
 #pragma once
 
@@ -8,20 +8,18 @@
 
 namespace copier {
 
-// The full path of the running program file (Windows-1251). With a program folder set by
-// SetProgramFolder, the file is taken to lie in that folder instead, so that the settings, the fault log
-// and results files go there. A relative folder is taken against the folder current when it is set.
-std::string ProgramFilePath();
-void SetProgramFolder(std::string_view folder);
-// The folder SetProgramFolder named last, absolute; empty while none is named.
-std::string NamedProgramFolder();
+// Where the program keeps its settings, its fault log and its results files, and against which the
+// relative folders typed into the window or a job file are taken; or why the program cannot start.
+struct ProgramFolderChoice {
+  std::string folder;      // Windows-1251, absolute
+  std::string_view error;  // UTF-8 for the terminal; empty when the folder is known
+};
 // Takes "--program-folder DIR" out of the command line, so that the rest can go to whoever parses it
-// next, and sets that folder. Without the option, a program whose own folder its user may not write
-// keeps its files in $XDG_DATA_HOME/copier (by default ~/.local/share/copier), made when missing. Both
-// programs refuse to start when the option lacks its folder, when that user folder cannot be made, or
-// when the program's folder, named or not, cannot be spelt in Windows-1251: what is wrong, in UTF-8 for
-// the terminal, else empty.
-std::string_view ApplyProgramFolderOption(int& argc, char** argv);
+// next; a relative DIR is taken against the folder current now. Without the option the folder is the
+// program file's own, except that a program whose own folder its user may not write keeps its files in
+// $XDG_DATA_HOME/copier (by default ~/.local/share/copier), made when missing. Both programs refuse to
+// start when the option lacks its folder or when that user folder cannot be made.
+ProgramFolderChoice TakeProgramFolderOption(int& argc, char** argv);
 // That user folder (Windows-1251, "/"-separated), empty when the environment names none.
 std::string UserProgramFolder();
 

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 
-#include "common/fault_log.h"
 #include "common/formatting.h"
 #include "common/paths.h"
 #include "common/strings.h"
@@ -143,18 +142,19 @@ std::string MemoText(const QPlainTextEdit& memo) {
 
 // An installed program keeps its files in the user's data folder, where nobody would look for them: the
 // title names that folder, so that the results files can be found.
-std::string MainWindowTitle() {
-  const std::string folder = ReplaceText(ProgramFolder(), "\\", "/", true);
+std::string MainWindowTitle(const std::string& program_folder) {
+  const std::string folder = ReplaceText(program_folder, "\\", "/", true);
   if (folder.empty() || folder != UserProgramFolder()) return std::string(kApplicationTitle);
   return std::string(kApplicationTitle) + " — "_cp + folder;
 }
 
 }  // namespace
 
-TForm1::TForm1()
+TForm1::TForm1(std::string program_folder)
     : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint) {
+                           Qt::WindowCloseButtonHint),
+      state_(std::move(program_folder)) {
   setObjectName(QStringLiteral("Form1"));
   setFont(WindowFont());
   setFixedSize(kClientWidth, kClientHeight);
@@ -293,8 +293,7 @@ void TForm1::ConnectHandlers() {
 
 // The engine's state starts with no operation run, no close asked, and empty job and error lists.
 void TForm1::FormCreate() {
-  setWindowTitle(ToQt(MainWindowTitle()));
-  state_.ProgramErrorLogPath = ProgramErrorLogPath();
+  setWindowTitle(ToQt(MainWindowTitle(state_.ProgramFolder)));
   LoadSettings(state_, *this);
 }
 
@@ -323,7 +322,7 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-  const QString folder = QString::fromStdString(OsPath(ProgramFolder()).value_or(std::string()));
+  const QString folder = QString::fromStdString(OsPath(state_.ProgramFolder).value_or(std::string()));
   QFileDialog dialog(this, ToQt(kApplicationTitle), folder);
   dialog.setObjectName(QStringLiteral("OpenDialog1"));
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -506,12 +505,13 @@ ReadErrorPolicy TForm1::InitialReadErrorPolicy() {
 
 bool TForm1::AskDeleteUnfinishedTarget(std::string_view target_path) {
   if (stop_requests_seen_ > 0) return true;
-  return ui::MessageDialog(this, "", DeleteUnfinishedTargetQuestion(target_path), kYes, kNo, "", 3) == 1;
+  return ui::MessageDialog(this, "", DeleteUnfinishedTargetQuestion(target_path), kYes, kNo, "", 3,
+                           state_.ProgramFolder) == 1;
 }
 
 // A window closed without an answer scans, as "Да" does.
 bool TForm1::AskRescanJobFolders() {
-  return ui::MessageDialog(this, "", kRescanJobFoldersQuestion, kYes, kNo, "", 3) != 2;
+  return ui::MessageDialog(this, "", kRescanJobFoldersQuestion, kYes, kNo, "", 3, state_.ProgramFolder) != 2;
 }
 
 std::string TForm1::AskQuestionValue(std::string_view wording, std::string_view initial) {

@@ -32,8 +32,9 @@ class UpDown;
 
 class TForm1 : public QWidget, public WindowOperations, public SettingsControls {
  public:
-  // Builds the window, runs FormCreate, then creates the review and read-error windows hidden.
-  TForm1();
+  // Builds the window, runs FormCreate, then creates the review and read-error windows hidden. The
+  // settings, the results files and the fault log go to the program folder.
+  explicit TForm1(std::string program_folder);
   ~TForm1() override;
 
   EngineState& State() { return state_; }

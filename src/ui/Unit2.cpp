@@ -292,7 +292,7 @@ std::optional<std::string> TForm2::ChooseJobFile() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   SetUpJobFileDialog(dialog);
-  dialog.setDirectory(OsText(ProgramFolder()));
+  dialog.setDirectory(OsText(state_.ProgramFolder));
   dialog.selectFile(OsText(state_.Driver.ResultsFilePath));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return FromQtPath(dialog.selectedFiles().front());

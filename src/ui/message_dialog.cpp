@@ -91,8 +91,8 @@ int AddButtons(QDialog& window, const Captions& captions, int client_width, int 
 }
 
 // Any failure to load or play leaves the dialog silent; the sound stops when the dialog goes.
-void PlaySound(QDialog& window, int kind) {
-  const QString file = MessageSoundFile(kind);
+void PlaySound(QDialog& window, int kind, std::string_view program_folder) {
+  const QString file = MessageSoundFile(kind, program_folder);
   if (file.isEmpty()) return;
   auto* sound = new QSoundEffect(&window);
   sound->setSource(QUrl::fromLocalFile(file));
@@ -104,7 +104,8 @@ bool message_window_open = false;
 }  // namespace
 
 int MessageDialog(QWidget* parent, std::string_view title, std::string_view text, std::string_view caption1,
-                  std::string_view caption2, std::string_view caption3, int kind) {
+                  std::string_view caption2, std::string_view caption3, int kind,
+                  std::string_view program_folder) {
   const Captions captions = SqueezeCaptions({caption1, caption2, caption3});
   if (message_window_open) return 3;
   const OneAtATime open(message_window_open);
@@ -130,7 +131,7 @@ int MessageDialog(QWidget* parent, std::string_view title, std::string_view text
   window.setFixedSize(client_width, buttons_bottom + kMargin);
   CentreOnScreen(window);
 
-  PlaySound(window, kind);
+  PlaySound(window, kind, program_folder);
   const int result = window.exec();
   return result >= 1 && result <= 3 ? result : 3;
 }
@@ -141,10 +142,10 @@ void ShowMessageText(std::string_view title, std::string_view text) {
   box.exec();
 }
 
-QString MessageSoundFile(int kind) {
+QString MessageSoundFile(int kind, std::string_view program_folder) {
   const std::string_view sound = LookOfKind(kind).sound;
   if (sound.empty()) return {};
-  const auto os_path = OsPath(ResolveDrivePath(sound));
+  const auto os_path = OsPath(ResolveDrivePath(program_folder, sound));
   if (!os_path) return {};
   const QFileInfo file(QString::fromStdString(*os_path));
   return file.isFile() ? file.absoluteFilePath() : QString();

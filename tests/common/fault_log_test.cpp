@@ -8,8 +8,6 @@
 
 #include "common/text_file.h"
 #include "platform/cp1251.h"
-#include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -18,8 +16,7 @@ namespace {
 using test::TempFolder;
 
 TEST(FaultLog, LivesInTheProgramFolder) {
-  const test::ScopedProgramFolder program_folder("/opt/Программа"_cpv);
-  EXPECT_EQ(ProgramErrorLogPath(), "/opt/Программа\\Ошибки программы.txt"_cp);
+  EXPECT_EQ(ProgramErrorLogPath("/opt/Программа"_cpv), "/opt/Программа\\Ошибки программы.txt"_cp);
 }
 
 TEST(FaultLog, AFaultRepeatedInARowIsWrittenOnce) {

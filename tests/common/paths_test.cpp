@@ -5,8 +5,6 @@
 #include <filesystem>
 
 #include "platform/cp1251.h"
-#include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -67,26 +65,38 @@ TEST(Paths, RelativePathsLieInTheProgramFolderWhateverFolderIsCurrent) {
   TempFolder temp;
   temp.MakeFolder("program\\Фото"_cpv);
   temp.WriteFile("program\\Фото\\a.txt"_cpv, "x");
-  std::filesystem::current_path(temp.OsChild(""));
-  const test::ScopedProgramFolder program_folder("program");  // relative, so taken against the folder current now
+  const std::string program = temp.Child("program");
   std::filesystem::current_path(temp.OsChild("program\\Фото"_cpv));
-  EXPECT_EQ(ProgramFolder(), temp.Child("program"));
-  EXPECT_TRUE(IsFolder("Фото"_cpv));
-  EXPECT_TRUE(IsFile("Фото\\a.txt"_cpv));
+  EXPECT_TRUE(IsFolder(BelowProgramFolder(program, "Фото"_cpv)));
+  EXPECT_TRUE(IsFile(BelowProgramFolder(program, "Фото\\a.txt"_cpv)));
   EXPECT_FALSE(IsFile("a.txt")) << "the current folder plays no part";
-  EXPECT_TRUE(CreateFolderPath("new\\deep"));
+  EXPECT_TRUE(CreateFolderPath(BelowProgramFolder(program, "new\\deep")));
   EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("program\\new\\deep")));
+}
+
+TEST(Paths, OnlyARelativePathIsPlacedInTheProgramFolder) {
+  const struct {
+    std::string_view program_folder, path, expected;
+  } cases[] = {
+      {"/opt/p", "Фото"_cpv, "/opt/p\\Фото"_cpv},
+      {"/opt/p", "..\\x", "/opt/p\\..\\x"},
+      {"/opt/p", "/home/u", "/home/u"},
+      {"/opt/p", "\\home\\u", "\\home\\u"},
+      {"/opt/p", "D:\\Архив"_cpv, "D:\\Архив"_cpv},  // a drive path names nothing, wherever it is put
+      {"", "Фото"_cpv, "Фото"_cpv},                  // without a program folder it names nothing either
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BelowProgramFolder(c.program_folder, c.path), c.expected) << c.path;
 }
 
 TEST(Paths, WindowsDrivePathsNameNothing) {
   TempFolder temp;
-  const test::ScopedProgramFolder program_folder(temp.Path());
   std::filesystem::current_path(temp.OsChild(""));
   for (const std::string_view path : {"D:"sv, "D:\\"sv, "d:\\Архив"_cpv, "D:/x"sv}) {
-    EXPECT_FALSE(IsFolder(path)) << path;
-    EXPECT_FALSE(IsFile(std::string(path) + "\\a.txt")) << path;
+    EXPECT_FALSE(IsFolder(BelowProgramFolder(temp.Path(), path))) << path;
+    EXPECT_FALSE(IsFile(BelowProgramFolder(temp.Path(), std::string(path) + "\\a.txt"))) << path;
   }
-  EXPECT_FALSE(CreateFolderPath("D:\\Архив\\2010"_cp));
+  EXPECT_FALSE(CreateFolderPath(BelowProgramFolder(temp.Path(), "D:\\Архив\\2010"_cp)));
   EXPECT_TRUE(std::filesystem::is_empty(temp.OsChild(""))) << "no folder named D: may appear anywhere";
 }
 
@@ -111,13 +121,8 @@ TEST(Paths, CreateFolderPathMakesEveryMissingLevel) {
   EXPECT_TRUE(std::filesystem::is_directory(temp.OsChild("p/q/r")));
 }
 
-class ProgramFolderTest : public ::testing::Test {
- protected:
-  const test::ScopedProgramFolder program_folder{"C:\\Prog\\Bin"};
-};
-
-TEST_F(ProgramFolderTest, ExpandDotPath) {
-  EXPECT_EQ(ProgramFolder(), "C:\\Prog\\Bin");
+TEST(Paths, ExpandDotPath) {
+  const std::string_view program_folder = "C:\\Prog\\Bin";
   const struct {
     std::string_view path, expected;
   } cases[] = {
@@ -133,26 +138,27 @@ TEST_F(ProgramFolderTest, ExpandDotPath) {
       {"./Logs", "C:\\Prog\\Bin\\Logs"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ExpandDotPath(c.path), c.expected) << c.path;
+    EXPECT_EQ(ExpandDotPath(program_folder, c.path), c.expected) << c.path;
 }
 
 TEST(Paths, ResolveDrivePath) {
   TempFolder temp;
-  const test::ScopedProgramFolder program_folder(temp.Path());
+  const std::string program_folder = temp.Path();
   temp.MakeFolder("Media");
   temp.WriteFile("Media\\notify.wav", "RIFF");
   // The program's folder is a POSIX path, joined with "/" to what follows the dots.
   const std::string sound = temp.Path() + "/Media\\notify.wav";
-  EXPECT_EQ(ResolveDrivePath(".\\Media\\notify.wav"), sound);
-  EXPECT_EQ(ResolveDrivePath("\\Media\\notify.wav"), sound);
+  EXPECT_EQ(ResolveDrivePath(program_folder, ".\\Media\\notify.wav"), sound);
+  EXPECT_EQ(ResolveDrivePath(program_folder, "\\Media\\notify.wav"), sound);
   // Drive letters do not exist here, so every letter is tried once and the input comes back.
-  EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\Media\\notify.wav"), "?:\\WINDOWS\\Media\\notify.wav");
-  EXPECT_EQ(ResolveDrivePath("relative.wav"), "relative.wav");
+  EXPECT_EQ(ResolveDrivePath(program_folder, "?:\\WINDOWS\\Media\\notify.wav"),
+            "?:\\WINDOWS\\Media\\notify.wav");
+  EXPECT_EQ(ResolveDrivePath(program_folder, "relative.wav"), "relative.wav");
   // A folder named "E:" is no drive: drive paths name nothing on this system.
   temp.MakeFolder("E:\\WINDOWS");
   temp.WriteFile("E:\\WINDOWS\\ding.wav", "RIFF");
   std::filesystem::current_path(temp.OsChild(""));
-  EXPECT_EQ(ResolveDrivePath("?:\\WINDOWS\\ding.wav"), "?:\\WINDOWS\\ding.wav");
+  EXPECT_EQ(ResolveDrivePath(program_folder, "?:\\WINDOWS\\ding.wav"), "?:\\WINDOWS\\ding.wav");
 }
 
 }  // namespace

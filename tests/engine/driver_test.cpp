@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <filesystem>
 #include <stdexcept>
 
-#include "common/fault_log.h"
 #include "common/formatting.h"
 #include "common/paths.h"
 #include "common/text_file.h"
@@ -18,7 +16,6 @@
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 
@@ -33,8 +30,7 @@ class DriverTest : public testing::Test {
   void SetUp() override {
     temp.MakeFolder("program");
     temp.MakeFolder("src");
-    program_folder.emplace(temp.Child("program"));
-    state.ProgramErrorLogPath = ProgramErrorLogPath();
+    state.ProgramFolder = temp.Child("program");
     state.Clock = [this] { return now; };  // a slice never ends unless a test moves the clock
     window.options.SourceFolder = temp.TypedPath("src");
     window.options.DestinationFolder = temp.TypedPath("dst");
@@ -61,7 +57,6 @@ class DriverTest : public testing::Test {
   bool Exists(std::string_view relative) const { return std::filesystem::exists(temp.OsChild(relative)); }
 
   TempFolder temp;
-  std::optional<test::ScopedProgramFolder> program_folder;
   EngineState state;
   ScriptedWindow window;
   double now = 1e6;
@@ -93,6 +88,22 @@ TEST_F(DriverTest, ACopyRunsThroughEveryStageAndSavesItsResults) {
                 results.begin(), results.end(),
                 [](const std::string& line) { return GetAttribute(line, kFileTag, kInfoAttribute) == "+"; }),
             2);
+}
+
+// Typed into the window, "src" and "dst" are the program folder's, not those of the folder current: the
+// fixture's own "src" there is left alone.
+TEST_F(DriverTest, RelativeFoldersLieInTheProgramFolder) {
+  temp.WriteFile("src\\stray.txt", "stray");
+  temp.MakeFolder("program\\src");
+  temp.WriteFile("program\\src\\a.txt", "aaa");
+  std::filesystem::current_path(temp.OsChild(""));
+  window.options.SourceFolder = "src";
+  window.options.DestinationFolder = "dst";
+  ASSERT_TRUE(StartOperation(state, window)) << (window.refusals.empty() ? "" : window.refusals.back());
+  RunToEnd();
+  EXPECT_EQ(temp.ReadFile("program\\dst\\src\\a.txt"), "aaa");
+  EXPECT_FALSE(Exists("dst"));
+  EXPECT_EQ(state.JobList.front(), SourceLine("src")) << "the job keeps the folder as it was typed";
 }
 
 TEST_F(DriverTest, AResultsFileThatCannotBeWrittenIsReported) {
@@ -421,7 +432,7 @@ TEST_F(DriverTest, AFaultInATickIsLoggedOnceAndTheStageTriedAgain) {
   RunToEnd();
   EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "a");
   LineList faults_logged;
-  ASSERT_TRUE(LoadTextFile(faults_logged, state.ProgramErrorLogPath));
+  ASSERT_TRUE(LoadTextFile(faults_logged, temp.Child("program\\Ошибки программы.txt"_cpv)));
   ASSERT_EQ(faults_logged.size(), 1u);
   EXPECT_TRUE(faults_logged[0].starts_with("procedure TForm1.Timer1Timer: Ошибка на этапе 3 ("_cp));
 }

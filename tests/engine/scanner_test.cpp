@@ -19,8 +19,6 @@
 #include "job/job_list.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
-#include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 
@@ -216,8 +214,9 @@ TEST_F(ScannerTest, RelativePathKeepsNamesHoldingTheSourceFolderText) {
   temp.MakeFolder("data\\DATA");
   temp.WriteFile("data\\metadata.txt", "1");
   temp.WriteFile("data\\DATA\\data.bin", "1");
-  const test::ScopedProgramFolder program_folder(temp.Path());
   StartJob("data");
+  state.ProgramFolder = temp.Path();
+  state.Driver.Folders = BlockFolders::Open(state.JobList, state.Questions, state.ProgramFolder);
   ScanSourceBlocks(state, window, context);
   EXPECT_EQ(Sorted(ScannedLines()), Sorted(std::vector<std::string>{
                                         FolderLine(""),

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include "platform/cp1251.h"
-#include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/settings_support.h"
 #include "support/temp_folder.h"
 
@@ -29,8 +27,7 @@ class SettingsTest : public testing::Test {
   }
 
   TempFolder temp;
-  const test::ScopedProgramFolder program_folder{temp.Path()};
-  EngineState state;
+  EngineState state{temp.Path()};
   RecordedControls controls;
 };
 

@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/program_folder.h"
-
 #include <string>
-
-#include "platform/system.h"
 
 namespace copier {
 namespace {
@@ -43,7 +39,7 @@ TEST(AskQuestion, AsksEachWordingOnceAndFallsBackToTheDefault) {
 
 class NormalisePathTest : public ::testing::Test {
  protected:
-  const test::ScopedProgramFolder program_folder{"C:\\Prog\\Bin"};
+  const std::string program_folder = "C:\\Prog\\Bin";
 };
 
 TEST_F(NormalisePathTest, TidiesAndSubstitutes) {
@@ -74,7 +70,7 @@ TEST_F(NormalisePathTest, TidiesAndSubstitutes) {
       {"/home/u/a:b\\<a>", "/home/u/a:b\\X"},  // a POSIX path keeps its colons
   };
   for (const auto& c : cases)
-    EXPECT_EQ(NormalisePath(questions, c.path), c.expected) << c.path;
+    EXPECT_EQ(NormalisePath(questions, program_folder, c.path), c.expected) << c.path;
 }
 
 // Answers that each hold the next placeholder twice double the path with every question: forty such
@@ -91,23 +87,23 @@ TEST_F(NormalisePathTest, AnswersThatMultiplyThePathStopAtTheLongestPath) {
   std::string expected = "C:\\";
   for (int i = 0; i < 4096; ++i)
     expected += "<q12>";
-  EXPECT_EQ(NormalisePath(questions, "C:\\<q0>"), expected);
+  EXPECT_EQ(NormalisePath(questions, program_folder, "C:\\<q0>"), expected);
 
   // A path already too long still takes an answer that shortens it.
   questions.QuestionNames.push_back("x");
   questions.QuestionAnswers.push_back("");
   const std::string too_long(kLongestPath + 1, 'a');
-  EXPECT_EQ(NormalisePath(questions, too_long + "<x>"), too_long);
+  EXPECT_EQ(NormalisePath(questions, program_folder, too_long + "<x>"), too_long);
 }
 
 // The longest path is the system's: an answer of 6,000 "日" takes 48,000 bytes held as escapes but 18,000
 // on the system, and one of 11,000 takes 33,000 there.
 TEST_F(NormalisePathTest, TheLongestPathCountsTheSystemsBytes) {
-  const auto answered = [](int characters) {
+  const auto answered = [this](int characters) {
     std::string answer;
     for (int i = 0; i < characters; ++i)
       answer += "&#x65E5;";
-    return NormalisePath(QuestionList{{"d"}, {answer}}, "/<d>");
+    return NormalisePath(QuestionList{{"d"}, {answer}}, program_folder, "/<d>");
   };
   EXPECT_EQ(answered(6000).size(), 1 + 6000 * 8u);
   EXPECT_EQ(answered(11000), "/<d>");
@@ -115,7 +111,7 @@ TEST_F(NormalisePathTest, TheLongestPathCountsTheSystemsBytes) {
 
 TEST_F(NormalisePathTest, AnswersAreNotTidied) {
   QuestionList questions{{"d"}, {".\\x:\\"}};
-  EXPECT_EQ(NormalisePath(questions, "<d>"), ".\\x:\\");
+  EXPECT_EQ(NormalisePath(questions, program_folder, "<d>"), ".\\x:\\");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "platform/cp1251.h"
 #include "platform/name_escape.h"
 #include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/temp_folder.h"
 
 namespace copier {
@@ -167,31 +166,46 @@ TEST(System, CalendarConversionsAndClock) {
 }
 
 TEST(System, ProgramFolderCanBeNamed) {
-  EXPECT_NE(ProgramFilePath().find("platform_tests"), std::string::npos);
-  const test::ScopedProgramFolder program_folder("/tmp/elsewhere");
-  EXPECT_EQ(ProgramFilePath(), "/tmp/elsewhere\\platform_tests");
+  const std::string beside_the_program =
+      HeldFromSystem(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+  char program[] = "copier", option[] = "--program-folder", empty[] = "", relative[] = "program";
+  char* unnamed[] = {program, nullptr};
+  int argc = 1;
+  EXPECT_EQ(TakeProgramFolderOption(argc, unnamed).folder, beside_the_program)
+      << "the build tree is a folder of the program's own, which it may write";
+  char* named_empty[] = {program, option, empty, nullptr};
+  argc = 3;
+  EXPECT_EQ(TakeProgramFolderOption(argc, named_empty).folder, beside_the_program);
+
+  TempFolder temp;
+  std::filesystem::current_path(temp.OsChild(""));
+  char* named_relative[] = {program, option, relative, nullptr};
+  argc = 3;
+  EXPECT_EQ(TakeProgramFolderOption(argc, named_relative).folder, temp.Child("program"))
+      << "relative, so taken against the folder current now";
 }
 
 TEST(System, ProgramFolderOptionIsTakenOutOfTheCommandLine) {
   char program[] = "copier", option[] = "--program-folder", folder[] = "/tmp/Программа", rest[] = "-x";
   char* argv[] = {program, option, folder, rest, nullptr};
   int argc = 4;
-  const test::ScopedProgramFolder program_folder;
-  ASSERT_EQ(ApplyProgramFolderOption(argc, argv), "");
+  const ProgramFolderChoice choice = TakeProgramFolderOption(argc, argv);
+  ASSERT_EQ(choice.error, "");
   EXPECT_EQ(argc, 2);
   EXPECT_STREQ(argv[1], "-x");
   EXPECT_EQ(argv[2], nullptr);
-  EXPECT_EQ(ProgramFilePath(), "/tmp/Программа\\platform_tests"_cp);
+  EXPECT_EQ(choice.folder, "/tmp/Программа"_cp);
 
   char* incomplete[] = {program, option, nullptr};
   argc = 2;
-  EXPECT_EQ(ApplyProgramFolderOption(argc, incomplete), "параметру --program-folder нужно значение");
+  EXPECT_EQ(TakeProgramFolderOption(argc, incomplete).error, "параметру --program-folder нужно значение");
 
   char beyond_the_code_page[] = "/tmp/日本";
   char* named[] = {program, option, beyond_the_code_page, nullptr};
   argc = 3;
-  EXPECT_EQ(ApplyProgramFolderOption(argc, named), "");
-  EXPECT_EQ(OsPath(ProgramFilePath()), "/tmp/日本/platform_tests");
+  const ProgramFolderChoice escaped = TakeProgramFolderOption(argc, named);
+  EXPECT_EQ(escaped.error, "");
+  EXPECT_EQ(OsPath(escaped.folder), "/tmp/日本");
 }
 
 // Temporary names drawn at the same moment by two threads, or by two runs, must not meet: each thread's

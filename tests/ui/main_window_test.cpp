@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +32,6 @@
 #include "platform/cp1251.h"
 #include "platform/name_escape.h"
 #include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/settings_support.h"
 #include "support/temp_folder.h"
 #include "ui/Unit2.h"
@@ -99,7 +97,6 @@ class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     temp.MakeFolder("program");
-    program_folder.emplace(temp.Child("program"));
     // Closing the window must not end the test program.
     QApplication::setQuitOnLastWindowClosed(false);
   }
@@ -108,11 +105,12 @@ class MainWindowTest : public testing::Test {
   }
 
   // The window as the program creates it, with the timer stopped: the test ticks by hand.
-  std::unique_ptr<TForm1> NewWindow() {
-    auto window = std::make_unique<TForm1>();
+  std::unique_ptr<TForm1> NewWindow(const std::string& program_folder) {
+    auto window = std::make_unique<TForm1>(program_folder);
     window->Timer1->stop();
     return window;
   }
+  std::unique_ptr<TForm1> NewWindow() { return NewWindow(temp.Child("program")); }
 
   LineList SettingsFile() const {
     LineList lines;
@@ -141,7 +139,6 @@ class MainWindowTest : public testing::Test {
   }
 
   TempFolder temp;
-  std::optional<test::ScopedProgramFolder> program_folder;
 };
 
 // The folder an installed program falls back on is hard to guess; one named on the command line is not.
@@ -151,9 +148,8 @@ TEST_F(MainWindowTest, TheTitleNamesTheProgramFolderOnlyWhenItIsTheUsersDataFold
   setenv("XDG_DATA_HOME", temp.OsChild("data").c_str(), 1);
   EXPECT_EQ(NewWindow()->windowTitle(), Qt8("Копирование файлов"));
   temp.MakeFolder("data\\copier");
-  const test::ScopedProgramFolder data_folder(temp.Child("data\\copier"));
   const QString folder = QString::fromStdString(temp.OsChild("data\\copier").string());
-  EXPECT_EQ(NewWindow()->windowTitle(), Qt8("Копирование файлов — ") + folder);
+  EXPECT_EQ(NewWindow(temp.Child("data\\copier"))->windowTitle(), Qt8("Копирование файлов — ") + folder);
   if (saved == nullptr) {
     unsetenv("XDG_DATA_HOME");
   } else {
@@ -190,7 +186,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFileShowsAndWritesTheDefaults) {
   EXPECT_EQ(window->Label21->text(), Qt8("Текущие операции:"));
   EXPECT_EQ(window->State().Driver.RunState, RunStateValue::Empty);
   EXPECT_FALSE(window->State().Driver.CloseRequested);
-  EXPECT_EQ(window->State().ProgramErrorLogPath, temp.Child("program\\Ошибки программы.txt"_cpv));
+  EXPECT_EQ(window->State().ProgramFolder, temp.Child("program"));
 }
 
 // Every control at its place, in its parent's coordinates; the labels that fit their text by their
@@ -380,7 +376,7 @@ TEST_F(MainWindowTest, CancelWhileIdleClosesTheWindowOneTickLater) {
 
 // The timer of the running program: the first tick after "Отмена" closes the window.
 TEST_F(MainWindowTest, TheWindowsOwnTimerDrivesTheDriver) {
-  const auto window = std::make_unique<TForm1>();
+  const auto window = std::make_unique<TForm1>(temp.Child("program"));
   window->show();
   EXPECT_TRUE(window->Timer1->isActive());
   EXPECT_EQ(window->Timer1->interval(), 10);

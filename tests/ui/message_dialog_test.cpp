@@ -14,7 +14,6 @@
 #include "modal_driver.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/temp_folder.h"
 #include "ui/qt_text.h"
 #include "ui/window_style.h"
@@ -74,7 +73,7 @@ int RunDialog(std::string_view title, std::string_view text, std::string_view ca
       ClickButton(window, press);
     }
   });
-  return MessageDialog(nullptr, title, text, caption1, caption2, caption3, kind);
+  return MessageDialog(nullptr, title, text, caption1, caption2, caption3, kind, {});
 }
 
 TEST(MessageDialog, SqueezesCaptionsNumbersButtonsAndCentresThem) {
@@ -147,27 +146,26 @@ TEST(MessageDialog, SecondWindowIsRefusedWhileOneIsOpen) {
   int second = 0;
   QWidget* under_second = nullptr;
   WhenModalShown([&](QWidget& window) {
-    second = MessageDialog(nullptr, {}, "Второе"_cpv, "Да"_cpv, "", "", 3);
+    second = MessageDialog(nullptr, {}, "Второе"_cpv, "Да"_cpv, "", "", 3, {});
     under_second = QApplication::activeModalWidget();
     ClickButton(window, "Button1");
   });
-  EXPECT_EQ(MessageDialog(nullptr, {}, "Первое"_cpv, "Да"_cpv, "", "", 3), 1);
+  EXPECT_EQ(MessageDialog(nullptr, {}, "Первое"_cpv, "Да"_cpv, "", "", 3, {}), 1);
   EXPECT_EQ(second, 3);
   EXPECT_NE(under_second, nullptr);
   // Once the first has closed, a new one opens again.
   WhenModalShown([](QWidget& window) { ClickButton(window, "Button1"); });
-  EXPECT_EQ(MessageDialog(nullptr, {}, "Третье"_cpv, "Да"_cpv, "", "", 3), 1);
+  EXPECT_EQ(MessageDialog(nullptr, {}, "Третье"_cpv, "Да"_cpv, "", "", 3, {}), 1);
 }
 
 TEST(MessageDialog, SoundsLieOnWindowsDrivesWhichNameNothingHereSoTheDialogStaysSilent) {
   const TempFolder folder;
-  const test::ScopedProgramFolder program_folder(folder.Path());
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.OsChild("").string())));
   // A folder named like a drive, in the current folder and in the program's, is still no drive.
   folder.MakeFolder("D:\\WINDOWS\\Media");
   folder.WriteFile("D:\\WINDOWS\\Media\\notify.wav", "RIFF");
   for (const int kind : {1, 2, 3, 4})
-    EXPECT_TRUE(MessageSoundFile(kind).isEmpty()) << kind;
+    EXPECT_TRUE(MessageSoundFile(kind, folder.Path()).isEmpty()) << kind;
 }
 
 }  // namespace

@@ -7,14 +7,12 @@
 #include <QTest>
 #include <filesystem>
 
-#include "common/fault_log.h"
 #include "engine/driver.h"
 #include "engine/start.h"
 #include "job/tag_line.h"
 #include "modal_driver.h"
 #include "platform/cp1251.h"
 #include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 #include "ui/Unit2.h"
@@ -44,7 +42,6 @@ class ReviewedWindow : public test::ScriptedWindow {
 TEST(ReviewEndToEnd, AFileMovedToTheForbiddenListIsNotCopiedAndEveryOtherFileIs) {
   TempFolder temp;
   temp.MakeFolder("program");
-  const test::ScopedProgramFolder program_folder(temp.Child("program"));
   temp.MakeFolder("src");
   temp.MakeFolder("src\\sub");
   temp.WriteFile("src\\a.txt", "aaa");
@@ -52,8 +49,7 @@ TEST(ReviewEndToEnd, AFileMovedToTheForbiddenListIsNotCopiedAndEveryOtherFileIs)
   temp.WriteFile("src\\sub\\left out.txt", "no");
   temp.WriteFile("src\\sub\\kept.txt", "kept");
 
-  EngineState state;
-  state.ProgramErrorLogPath = ProgramErrorLogPath();
+  EngineState state(temp.Child("program"));
   TForm2 form(state);
   ReviewedWindow window(form);
   window.options.SourceFolder = temp.TypedPath("src");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -23,7 +22,6 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
-#include "support/program_folder.h"
 #include "support/temp_folder.h"
 #include "ui/qt_text.h"
 
@@ -90,7 +88,6 @@ class ReviewWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     temp.MakeFolder("program");
-    program_folder.emplace(temp.Child("program"));
     state.JobList = TwoBlocks();
     state.Driver.ResultsFilePath = temp.Child("program\\2024 06 11 - 10 00 00.txt"_cpv);
   }
@@ -102,8 +99,7 @@ class ReviewWindowTest : public testing::Test {
   }
 
   TempFolder temp;
-  std::optional<test::ScopedProgramFolder> program_folder;
-  EngineState state;
+  EngineState state{temp.Child("program")};
   TForm2 window{state};
 };
 

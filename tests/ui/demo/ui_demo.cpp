@@ -35,28 +35,28 @@ namespace {
 using namespace copier;
 using namespace copier::ui;
 
-int ShowMessage(QApplication&) {
+int ShowMessage(QApplication&, const std::string& program_folder) {
   MessageDialog(nullptr, {}, DeleteUnfinishedTargetQuestion("C:\\Фото\\Отпуск 2024\\IMG_0042.JPG"_cpv), kYes,
-                kNo, "", 3);
+                kNo, "", 3, program_folder);
   return 0;
 }
 
-int ShowLongMessage(QApplication&) {
+int ShowLongMessage(QApplication&, const std::string& program_folder) {
   std::string text = std::string(kRescanJobFoldersQuestion) + " ";
   for (int i = 0; i < 5; ++i)
     text += "Длинный текст переносится по словам на ширине шестьсот точек. "_cp;
-  MessageDialog(nullptr, "Вопрос"_cpv, text, kYes, kNo, "Отмена"_cpv, 2);
+  MessageDialog(nullptr, "Вопрос"_cpv, text, kYes, kNo, "Отмена"_cpv, 2, program_folder);
   return 0;
 }
 
-int ShowInput(QApplication&) {
+int ShowInput(QApplication&, const std::string&) {
   AskValue(nullptr, kApplicationTitle, QuestionValuePrompt("Папка назначения"_cpv), "D:\\Архив"_cpv, {},
            '\0');
   return 0;
 }
 
 // Notices in every corner and both colourings the program uses, over whatever lies below them.
-int ShowNotices(QApplication& application) {
+int ShowNotices(QApplication& application, const std::string&) {
   std::vector<std::unique_ptr<Notice>> notices;
   notices.push_back(
       OpenNotice("Сбор информации о файлах ..."_cpv, {{20, 20}, {0, 255, 0}, {0, 0, 255}, 8, 4}));
@@ -72,13 +72,13 @@ int ShowNotices(QApplication& application) {
   return application.exec();
 }
 
-int ShowReadError(QApplication&) {
+int ShowReadError(QApplication&, const std::string&) {
   TForm3 window;
   window.ShowReadErrorWindow("C:\\Документы\\Отчёт за квартал.doc"_cpv);
   return 0;
 }
 
-int ShowBrowse(QApplication&) {
+int ShowBrowse(QApplication&, const std::string&) {
   std::string path;
   BrowseForFolder(nullptr, kApplicationTitle, "Выберите исходную папку для выполнения операции:"_cpv, path);
   return 0;
@@ -107,10 +107,10 @@ LineList ReviewJob() {
 }
 
 // The review window with the item of a long path selected, so that pointing at the main list shows it.
-int ShowReview(QApplication&, bool save) {
-  EngineState state;
+int ShowReview(const std::string& program_folder, bool save) {
+  EngineState state(program_folder);
   state.JobList = ReviewJob();
-  state.Driver.ResultsFilePath = ProgramFolder() + "\\2024 06 11 - 10 00 00.txt"_cp;
+  state.Driver.ResultsFilePath = program_folder + "\\2024 06 11 - 10 00 00.txt"_cp;
   TForm2 window(state);
   QTimer::singleShot(0, &window, [&window, save] {
     window.ListBox2->setCurrentIndex(window.ListBox2->model()->index(4, 0));
@@ -120,7 +120,7 @@ int ShowReview(QApplication&, bool save) {
   return 0;
 }
 
-int ShowPictures(QApplication& application) {
+int ShowPictures(QApplication& application, const std::string&) {
   const TNewForm store;
   QWidget window;
   window.setWindowTitle(QStringLiteral("TNewForm"));
@@ -137,8 +137,8 @@ int ShowPictures(QApplication& application) {
 
 // "Name x y" for each named control: its centre in its window's client area, the review window's
 // prefixed with "Form2.". The main window needs a program folder for its settings.
-int PrintPlaces(QApplication&) {
-  TForm1 main;
+int PrintPlaces(QApplication&, const std::string& program_folder) {
+  TForm1 main(program_folder);
   main.show();  // the log panel's layout places it only then
   QApplication::processEvents();
   const auto print = [](const QWidget& window, const QString& prefix) {
@@ -154,7 +154,7 @@ int PrintPlaces(QApplication&) {
   return 0;
 }
 
-int ShowAuthor(QApplication&) {
+int ShowAuthor(QApplication&, const std::string&) {
   const HeldKeys keys;
   ShowAuthorWindow(keys);
   return 0;
@@ -164,7 +164,7 @@ int ShowAuthor(QApplication&) {
 
 const struct {
   std::string_view name;
-  int (*show)(QApplication&);
+  int (*show)(QApplication&, const std::string& program_folder);
 } kWindows[] = {
     {"message", ShowMessage},
     {"message-long", ShowLongMessage},
@@ -174,20 +174,24 @@ const struct {
     {"browse", ShowBrowse},
     {"pictures", ShowPictures},
     {"author", ShowAuthor},
-    {"review", [](QApplication& application) { return ShowReview(application, false); }},
-    {"review-save", [](QApplication& application) { return ShowReview(application, true); }},
+    {"review",
+     [](QApplication&, const std::string& program_folder) { return ShowReview(program_folder, false); }},
+    {"review-save",
+     [](QApplication&, const std::string& program_folder) { return ShowReview(program_folder, true); }},
     {"places", PrintPlaces},
 };
 
 int main(int argc, char** argv) {
-  if (const std::string_view error = ApplyProgramFolderOption(argc, argv); !error.empty()) {
-    std::fprintf(stderr, "copier-ui-demo: %.*s\n", static_cast<int>(error.size()), error.data());
+  const ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
+  if (!program.error.empty()) {
+    std::fprintf(stderr, "copier-ui-demo: %.*s\n", static_cast<int>(program.error.size()),
+                 program.error.data());
     return 64;
   }
   QApplication application(argc, argv);
   const std::string_view name = argc > 1 ? argv[1] : "";
   for (const auto& window : kWindows) {
-    if (window.name == name) return window.show(application);
+    if (window.name == name) return window.show(application, program.folder);
   }
   std::fputs(
       "usage: copier-ui-demo "
