@@ -82,6 +82,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.CreatedFolders.clear();
   transfer.FirstCopies.clear();
   transfer.PlacedTargets.clear();
+  transfer.LastMadeFolder = {};
   transfer.RenamesAcross.clear();
   transfer.AwaitingSync.clear();
   transfer.Looks = {};

@@ -139,6 +139,12 @@ struct AwaitingSource {
   std::string Target;       // the copy, below Destination
 };
 
+// The folder this operation made for the targets now going into it, and the targets named there since.
+struct MadeFolder {
+  std::string Path;  // empty while the targets go into a folder the operation did not make
+  std::unordered_set<std::string> Targets;
+};
+
 struct TransferState {
   std::string CurrentSourcePath;
   std::string CurrentTargetPath;
@@ -166,6 +172,7 @@ struct TransferState {
   // The targets this operation has put in place, kept while replacing or skipping identical targets is
   // on: two sources that flattening or numbering give one target name must not replace each other's copy.
   std::unordered_set<std::string> PlacedTargets;
+  MadeFolder LastMadeFolder;
   // The source file systems, by device, and destination folders between which a move cannot rename.
   std::set<std::pair<std::uint64_t, std::string>> RenamesAcross;
   // In the order their files were done.

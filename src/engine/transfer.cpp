@@ -97,6 +97,7 @@ class TransferRun {
   bool Fail(LogCategory category, std::string_view reason) {
     Log(category, reason);
     failed_ = true;
+    Transfer().LastMadeFolder = {};
     return false;
   }
 
@@ -124,13 +125,18 @@ class TransferRun {
     // checked without a walk down from the top.
     NamedFolder& destination = state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder);
     const PathBelow target_below{destination, *target, &transfer.TargetFolders};
-    PlaceBelow place = LookUp(target_below);
-    if (!place.folder_exists) {
-      const FolderCreation created =
-          CreateTargetFolders(state_, FolderPart(*target), FolderPart(transfer.CurrentSourcePath));
-      if (created == FolderCreation::Failed) return Fail(LogCategory::FoldersNotCreated, LastFailureReason());
-      if (created == FolderCreation::Created) Log(LogCategory::FoldersCreated);
+    PlaceBelow place;
+    if (const std::optional<PlaceBelow> made = PlaceInMadeFolder()) {
+      place = *made;
+    } else {
       place = LookUp(target_below);
+      if (!place.folder_exists) {
+        const FolderCreation created =
+            CreateTargetFolders(state_, FolderPart(*target), FolderPart(transfer.CurrentSourcePath));
+        if (created == FolderCreation::Failed) return Fail(LogCategory::FoldersNotCreated, LastFailureReason());
+        if (created == FolderCreation::Created) RememberMadeFolder();
+        place = LookUp(target_below);
+      }
     }
     const PathBelow source_below{SourceFolder(), relative, &transfer.SourceFolders};
     if (TouchesExistingTargets() && !MayTouchExistingTarget(source_below, target_below)) return false;
@@ -166,6 +172,39 @@ class TransferRun {
   }
 
   bool TouchesExistingTargets() const { return options_.ReplaceExisting || options_.SkipIdentical; }
+
+  // A folder this operation made holds just the targets it has named there since, unless another program
+  // adds to it meanwhile, and then the call that names a target refuses that name. Where every target
+  // keeps its source's name below the destination and none is replaced or skipped, two targets never
+  // share a name, so a target in that folder is known without a look: a copy of a tree into a new
+  // folder makes one call fewer per file. A failed file has the folder looked at again, which also
+  // finds it again should another program have removed it.
+  std::optional<PlaceBelow> PlaceInMadeFolder() {
+    MadeFolder& made = Transfer().LastMadeFolder;
+    const std::string& target = Transfer().CurrentTargetPath;
+    if (made.Path.empty()) return std::nullopt;
+    if (FolderPart(target) != made.Path) {
+      made = {};
+      return std::nullopt;
+    }
+    if (made.Targets.contains(target)) return PlaceBelow{true, kAttributeArchive};
+    return PlaceBelow{true, std::nullopt};
+  }
+
+  void RememberMadeFolder() {
+    Log(LogCategory::FoldersCreated);
+    const bool targets_keep_source_names = !options_.FlattenToDestination && !options_.AddNumber &&
+                                           !options_.RemoveNumber && !TouchesExistingTargets();
+    if (targets_keep_source_names) Transfer().LastMadeFolder = {FolderPart(Transfer().CurrentTargetPath), {}};
+  }
+
+  void RememberPlacedTarget() {
+    TransferState& transfer = Transfer();
+    if (TouchesExistingTargets()) transfer.PlacedTargets.insert(transfer.CurrentTargetPath);
+    MadeFolder& made = transfer.LastMadeFolder;
+    if (!made.Path.empty() && FolderPart(transfer.CurrentTargetPath) == made.Path)
+      made.Targets.insert(transfer.CurrentTargetPath);
+  }
 
   // An existing target is replaced or skipped only when it is neither the source itself (a destination
   // that leads back to the source's folder) nor what this operation made of another source (flattening
@@ -502,9 +541,7 @@ class TransferRun {
           {transfer.CurrentSourcePath, state_.Driver.CurrentSourceFolder, transfer.ZeroFilled});
     }
     Line() = SetAttribute(Line(), kFileTag, kInfoAttribute, kVerdictDone);
-    if (options_.Mode != OperationMode::Delete && TouchesExistingTargets()) {
-      Transfer().PlacedTargets.insert(transfer.CurrentTargetPath);
-    }
+    if (options_.Mode != OperationMode::Delete) RememberPlacedTarget();
     Log(IsMainPass() ? LogCategory::FilesDone : LogCategory::PriorityFilesDone);
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;

@@ -193,6 +193,31 @@ TEST_F(TransferTest, AMoveWithinOneFileSystemRenamesTheFile) {
   EXPECT_EQ(entries, 2u);
 }
 
+// A folder the operation made is not looked into for each target: what the operation named there itself
+// and what another program put there meanwhile still count, and the other program's file stays as it is.
+TEST_F(TransferTest, TargetsInAFolderTheOperationMadeCountAsIfLookedFor) {
+  for (const OperationMode mode : {OperationMode::Copy, OperationMode::Move}) {
+    const std::string name = mode == OperationMode::Copy ? "copy" : "move";
+    OneBlock fresh;
+    fresh.window.options.Mode = mode;
+    fresh.AddFile("\\new\\a.txt", "first");
+    EXPECT_EQ(fresh.Step(TransferMode::Start), TransferResult::LineDone) << name;
+    EXPECT_TRUE(fresh.Logged(LogCategory::FoldersCreated)) << name;
+    fresh.AddLine("\\new\\a.txt", 5);  // the same line again, as a hand-edited job file may hold it
+    EXPECT_EQ(fresh.Step(TransferMode::Start), TransferResult::LineDone) << name;
+    EXPECT_EQ(fresh.Info(), "-") << name;
+    EXPECT_TRUE(fresh.Logged(LogCategory::FilesExist)) << name;
+    EXPECT_EQ(fresh.temp.ReadFile("dst\\src\\new\\a.txt"), "first") << name;
+
+    fresh.AddFile("\\new\\b.txt", "ours");
+    fresh.temp.WriteFile("dst\\src\\new\\b.txt", "theirs");
+    EXPECT_EQ(fresh.Step(TransferMode::Start), TransferResult::LineDone) << name;
+    EXPECT_EQ(fresh.Info(), "-") << name;
+    EXPECT_EQ(fresh.temp.ReadFile("dst\\src\\new\\b.txt"), "theirs") << name;
+    EXPECT_EQ(fresh.temp.ReadFile("src\\new\\b.txt"), "ours") << name;
+  }
+}
+
 // The file is renamed unopened, so the look before the rename alone keeps a name that has become a
 // folder since the scan from taking its whole tree along.
 TEST_F(TransferTest, AMoveNeverRenamesWhatIsNoLongerAFile) {

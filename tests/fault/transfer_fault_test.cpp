@@ -133,6 +133,8 @@ TEST_F(TransferFaultTest, AMoveThatCannotWriteNeverTakesItsSource) {
 TEST_F(TransferFaultTest, AMoveAcrossFileSystemsDeletesItsSourcesAfterOneSyncATick) {
   window.options.Mode = OperationMode::Move;
   const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+  // Made beforehand: the second round, in the same operation, names the targets the first one named.
+  temp.MakeFolder("dst\\src");
   for (const bool sync_fails : {false, true}) {
     std::vector<std::filesystem::path> targets;
     for (const std::string& name : names)
