@@ -85,7 +85,6 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.LastMadeFolder = {};
   transfer.RenamesAcross.clear();
   transfer.AwaitingSync.clear();
-  transfer.Looks = {};
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

@@ -16,7 +16,6 @@
 
 #include "common/text_file.h"
 #include "engine/block_folders.h"
-#include "engine/delete_looks.h"
 #include "engine/kernel_copy_range.h"
 #include "engine/operation_log.h"
 #include "engine/window_ops.h"
@@ -164,8 +163,6 @@ struct TransferState {
   // The folders the last file was opened in, kept open for the next file of the same folder.
   FolderCache SourceFolders;
   FolderCache TargetFolders;
-  // Of a delete: the looks at the next files to delete, taken at once.
-  DeleteLooks Looks;
   std::vector<CreatedFolder> CreatedFolders;
   // By device and inode.
   std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;

@@ -14,14 +14,14 @@
 namespace copier {
 
 bool DeleteSourceFile(EngineState& state, WindowOperations& ops, const std::string& path,
-                      const std::string& folder, const PlaceBelow& looked) {
+                      const std::string& folder) {
   const std::optional<std::string> relative = PathBelowFolder(path, folder);
   if (!relative) {
     LogFileEvent(state, ops, LogCategory::FilesNotDeleted, path, folder, kOutsideFolderReason);
     return false;
   }
   const PathBelow source{state.Driver.Folders.Of(folder), *relative, &state.Transfer.SourceFolders};
-  if (DeleteFile(source, looked) || DeleteSpecial(source)) return true;
+  if (DeleteFile(source) || DeleteSpecial(source)) return true;
   LogFileEvent(state, ops, LogCategory::FilesNotDeleted, path, folder, LastFailureReason());
   return false;
 }

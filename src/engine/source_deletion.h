@@ -13,10 +13,10 @@
 namespace copier {
 
 // Deletes the file at `path`, in the block whose source folder is `folder`: a regular file, or a link,
-// FIFO or device node itself, by the look taken at it when there is one. False, and logged under the
-// files not deleted, when it stays.
+// FIFO or device node itself, as a look at it just before tells. False, and logged under the files not
+// deleted, when it stays.
 bool DeleteSourceFile(EngineState& state, WindowOperations& ops, const std::string& path,
-                      const std::string& folder, const PlaceBelow& looked = {});
+                      const std::string& folder);
 
 // Keeps the current file's source for deletion once its copy, `target` below the current destination
 // folder, is on the disk.

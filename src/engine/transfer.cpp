@@ -12,7 +12,6 @@
 #include "common/saturating.h"
 #include "engine/copy_check.h"
 #include "engine/created_folders.h"
-#include "engine/delete_looks.h"
 #include "engine/log_event.h"
 #include "engine/progress.h"
 #include "engine/source_deletion.h"
@@ -556,8 +555,7 @@ class TransferRun {
   // False, and logged, when the source stays. A delete's look at the file was taken with those of the
   // files after it.
   bool DeleteSource() {
-    return DeleteSourceFile(state_, ops_, Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder,
-                            LookBeforeDelete(state_));
+    return DeleteSourceFile(state_, ops_, Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
   }
 
   TransferResult CancelCheck(TransferResult result) {

@@ -542,44 +542,6 @@ PlaceBelow LookUp(PathBelow path) {
   return parent ? look() : PlaceBelow{};
 }
 
-std::vector<PlaceBelow> LookUpAll(NamedFolder& folder, std::span<const std::string> relatives,
-                                  FolderCache* cache) {
-  std::vector<PlaceBelow> places(relatives.size());
-  // The folder's components and the name of each path, in the system's spelling.
-  const auto split = [](std::string_view relative) {
-    auto components = ComponentsBelow(relative);
-    std::optional<std::pair<std::vector<std::string>, std::string>> parts;
-    if (!components || components->empty()) return parts;
-    std::string name = std::move(components->back());
-    components->pop_back();
-    parts.emplace(std::move(*components), std::move(name));
-    return parts;
-  };
-  std::size_t first = 0;
-  while (first < relatives.size()) {
-    const auto parts = split(relatives[first]);
-    const auto parent = OpenParentBelow(PathBelow{folder, relatives[first], cache});
-    if (!parts || !parent) {
-      ++first;
-      continue;
-    }
-    std::vector<std::string> names{parts->second};
-    while (first + names.size() < relatives.size()) {
-      auto next = split(relatives[first + names.size()]);
-      if (!next || next->first != parts->first) break;
-      names.push_back(std::move(next->second));
-    }
-    const std::vector<EntryStatus> statuses = StatusOfEntries(parent->Descriptor(), names);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      PlaceBelow& place = places[first + i];
-      place.folder_exists = true;
-      if (statuses[i].error == 0) place.entry = AttributeWord(statuses[i].mode, names[i]);
-    }
-    first += names.size();
-  }
-  return places;
-}
-
 bool CreateFolder(std::string_view path) {
   const auto os_path = OsPath(path);
   return os_path && mkdir(os_path->c_str(), 0777) == 0;
@@ -628,16 +590,6 @@ bool DeleteFile(PathBelow path) {
     if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
       return false;
     if ((status.st_mode & S_IWUSR) == 0) return RefuseReadOnly();
-    return unlinkat(folder, name.c_str(), 0) == 0;
-  });
-}
-
-bool DeleteFile(PathBelow path, const PlaceBelow& looked) {
-  if (!looked.entry) return DeleteFile(path);
-  constexpr FileAttributes kNotRegular = kAttributeDirectory | kAttributeReparsePoint | kAttributeDevice;
-  if ((*looked.entry & kNotRegular) != 0) return false;
-  if ((*looked.entry & kAttributeReadOnly) != 0) return RefuseReadOnly();
-  return InFolderBelow(path, false, [](int folder, const std::string& name) {
     return unlinkat(folder, name.c_str(), 0) == 0;
   });
 }

@@ -203,10 +203,6 @@ struct PlaceBelow {
   std::optional<FileAttributes> entry;
 };
 PlaceBelow LookUp(PathBelow path);
-// The same for many paths below one folder, each run of paths that share their folder in as few system
-// calls as the system allows; a path that names nothing possible finds no folder.
-std::vector<PlaceBelow> LookUpAll(NamedFolder& folder, std::span<const std::string> relatives,
-                                  FolderCache* cache);
 
 bool CreateFolder(std::string_view path);
 // Creates every missing folder of `relative` below the folder, which must exist. A level that exists
@@ -218,9 +214,6 @@ FolderRemoval RemoveFolder(PathBelow path);
 bool DeleteFile(std::string_view path);
 // Below a folder only a regular file is deleted, never a link or anything else a job line might name.
 bool DeleteFile(PathBelow path);
-// The same, deciding by a look taken a moment ago instead of looking again; without an entry in the look
-// it looks as the call above does.
-bool DeleteFile(PathBelow path, const PlaceBelow& looked);
 bool RenameFile(std::string_view from, std::string_view to);
 // Gives a file a name that nothing has yet: false, with nothing changed, when the name is taken.
 bool RenameToNewName(std::string_view from, std::string_view to);

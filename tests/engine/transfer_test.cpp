@@ -292,9 +292,9 @@ TEST_F(TransferTest, AFileThatShrankSinceTheScanSaysSo) {
   EXPECT_FALSE(Exists("dst\\src\\shrunk.txt"));
 }
 
-// A delete looks at the next files of the folder together with the first; a look taken too long ago is
-// not trusted, so a file made read-only meanwhile is refused as a look of its own would refuse it.
-TEST_F(TransferTest, ADeleteDecidesByARecentLookAtItsFile) {
+// A delete looks at each file just before deleting it, so a file made read-only since the scan, or since
+// the files before it were deleted, is refused.
+TEST_F(TransferTest, ADeleteDecidesByALookAtItsFileJustBefore) {
   window.options.Mode = OperationMode::Delete;
   for (const std::string_view name : {"\\a.txt", "\\b.txt", "\\c.txt"})
     AddFile(name, "x");
@@ -305,7 +305,6 @@ TEST_F(TransferTest, ADeleteDecidesByARecentLookAtItsFile) {
 
   std::filesystem::permissions(temp.OsChild("src\\c.txt"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  now += 1000;
   state.Driver.CurrentLineIndex = first + 2;
   EXPECT_EQ(Step(TransferMode::Start), TransferResult::LineDone);
   EXPECT_EQ(Info(), "-");
