@@ -124,20 +124,29 @@ class TransferRun {
     // checked without a walk down from the top.
     NamedFolder& destination = state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder);
     const PathBelow target_below{destination, *target, &transfer.TargetFolders};
-    PlaceBelow place;
-    if (const std::optional<PlaceBelow> made = PlaceInMadeFolder()) {
-      place = *made;
-    } else {
-      place = LookUp(target_below);
-      if (!place.folder_exists) {
-        const FolderCreation created =
-            CreateTargetFolders(state_, FolderPart(*target), FolderPart(transfer.CurrentSourcePath));
-        if (created == FolderCreation::Failed) return Fail(LogCategory::FoldersNotCreated, LastFailureReason());
-        if (created == FolderCreation::Created) RememberMadeFolder();
-        place = LookUp(target_below);
-      }
+    const std::optional<PlaceBelow> place = PlaceOfTarget(target_below, *target);
+    if (!place) return false;
+    return StartTarget(PathBelow{SourceFolder(), relative, &transfer.SourceFolders}, target_below, *place);
+  }
+
+  // What has the target's name, its folder made when missing; nothing when that folder cannot be made.
+  std::optional<PlaceBelow> PlaceOfTarget(PathBelow target_below, const std::string& target) {
+    if (const std::optional<PlaceBelow> made = PlaceInMadeFolder()) return made;
+    const PlaceBelow place = LookUp(target_below);
+    if (place.folder_exists) return place;
+    const FolderCreation created =
+        CreateTargetFolders(state_, FolderPart(target), FolderPart(Transfer().CurrentSourcePath));
+    if (created == FolderCreation::Failed) {
+      Fail(LogCategory::FoldersNotCreated, LastFailureReason());
+      return std::nullopt;
     }
-    const PathBelow source_below{SourceFolder(), relative, &transfer.SourceFolders};
+    if (created == FolderCreation::Created) RememberMadeFolder();
+    return LookUp(target_below);
+  }
+
+  // The checks of the target and the source in their order, then the file's start.
+  bool StartTarget(PathBelow source_below, PathBelow target_below, const PlaceBelow& place) {
+    TransferState& transfer = Transfer();
     if (TouchesExistingTargets() && !MayTouchExistingTarget(source_below, target_below)) return false;
     if (options_.SkipIdentical && HoldsSameStamp(source_below, target_below)) {
       identical_ = true;
