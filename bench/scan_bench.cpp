@@ -139,9 +139,8 @@ void BM_RescanReversedList(benchmark::State& state, const std::filesystem::path&
     EngineState again;
     again.JobList = reversed;
     const double rescan_seconds = TimeScan(again, window);
-    // Only a folder line per folder may be new: every file is listed already.
-    const auto folder_lines = scanned_size - 2 - static_cast<std::size_t>(again.Counters.FilesTotal);
-    if (again.JobList.size() != scanned_size + folder_lines) {
+    // Nothing may be new: every file and folder is listed already.
+    if (again.JobList.size() != scanned_size) {
       state.SkipWithError("the rescan listed a file twice");
       return;
     }
