@@ -140,7 +140,10 @@ class TransferRun {
       Fail(LogCategory::FoldersNotCreated, LastFailureReason());
       return std::nullopt;
     }
-    if (created == FolderCreation::Created) RememberMadeFolder();
+    if (created == FolderCreation::Created) {
+      Log(LogCategory::FoldersCreated);
+      RememberMadeFolder();
+    }
     return LookUp(target_below);
   }
 
@@ -200,7 +203,6 @@ class TransferRun {
   }
 
   void RememberMadeFolder() {
-    Log(LogCategory::FoldersCreated);
     const bool targets_keep_source_names = !options_.FlattenToDestination && !options_.AddNumber &&
                                            !options_.RemoveNumber && !TouchesExistingTargets();
     if (targets_keep_source_names) Transfer().LastMadeFolder = {FolderPart(Transfer().CurrentTargetPath), {}};
@@ -561,8 +563,7 @@ class TransferRun {
     return CancelCheck(result);
   }
 
-  // False, and logged, when the source stays. A delete's look at the file was taken with those of the
-  // files after it.
+  // False, and logged, when the source stays.
   bool DeleteSource() {
     return DeleteSourceFile(state_, ops_, Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
   }
