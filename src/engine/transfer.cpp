@@ -192,14 +192,17 @@ class TransferRun {
   // finds it again should another program have removed it.
   std::optional<PlaceBelow> PlaceInMadeFolder() {
     MadeFolder& made = Transfer().LastMadeFolder;
-    const std::string& target = Transfer().CurrentTargetPath;
-    if (made.Path.empty()) return std::nullopt;
-    if (FolderPart(target) != made.Path) {
+    if (!InMadeFolder()) {
       made = {};
       return std::nullopt;
     }
-    if (made.Targets.contains(target)) return PlaceBelow{true, kAttributeArchive};
+    if (made.Targets.contains(Transfer().CurrentTargetPath)) return PlaceBelow{true, kAttributeArchive};
     return PlaceBelow{true, std::nullopt};
+  }
+
+  bool InMadeFolder() const {
+    const MadeFolder& made = Transfer().LastMadeFolder;
+    return !made.Path.empty() && FolderPart(Transfer().CurrentTargetPath) == made.Path;
   }
 
   void RememberMadeFolder() {
@@ -211,9 +214,7 @@ class TransferRun {
   void RememberPlacedTarget() {
     TransferState& transfer = Transfer();
     if (TouchesExistingTargets()) transfer.PlacedTargets.insert(transfer.CurrentTargetPath);
-    MadeFolder& made = transfer.LastMadeFolder;
-    if (!made.Path.empty() && FolderPart(transfer.CurrentTargetPath) == made.Path)
-      made.Targets.insert(transfer.CurrentTargetPath);
+    if (InMadeFolder()) transfer.LastMadeFolder.Targets.insert(transfer.CurrentTargetPath);
   }
 
   // An existing target is replaced or skipped only when it is neither the source itself (a destination
