@@ -69,7 +69,8 @@ void TerminalWindow::PrintStatusLines() {
              " не обработаны (их обрабатывает --main-list).");
   }
   if (left_out_.Files > 0) {
-    PrintLog("Не обрабатывались: " + FilesAndSize(left_out_) + " (--forbid, --min, --max; список: --dry-run).");
+    PrintLog("Не обрабатывались: " + FilesAndSize(left_out_) +
+             " (--forbid, --min, --max; список: --dry-run).");
   }
 }
 
@@ -88,13 +89,16 @@ void TerminalWindow::AppendToLogPanel(std::string_view text) {
     PrintLog(ShownText(line));
 }
 
+// A terminal shows no lists to edit, so only a dry run builds them, to print them.
 void TerminalWindow::ShowReview() {
-  const ReviewLists lists = BuildReviewLists(state_.JobList);
-  execute_main_list_ = line_.main_list.value_or(lists.ExecuteMainList);
   const std::array<ListTotal, 3> totals = TotalsOfLists(state_.JobList);
+  // As in the review window: the main list runs unless a file is to be handled first.
+  const bool priority_files = totals[static_cast<std::size_t>(ReviewList::Priority)].Files > 0;
+  execute_main_list_ = line_.main_list.value_or(!priority_files);
   main_list_ = totals[static_cast<std::size_t>(ReviewList::Main)];
   left_out_ = totals[static_cast<std::size_t>(ReviewList::Forbidden)];
-  if (!line_.dry_run) return ExecuteReview(state_, lists);
+  if (!line_.dry_run) return ExecuteUnchangedReview(state_);
+  const ReviewLists lists = BuildReviewLists(state_.JobList);
   progress_.Clear();
   std::fputs(DryRunText(state_.JobList, lists, execute_main_list_).c_str(), stdout);
   dry_run_shown_ = true;

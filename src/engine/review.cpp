@@ -129,6 +129,10 @@ void ApplyReview(LineList& job_list, const ReviewLists& lists) {
 
 void ExecuteReview(EngineState& state, const ReviewLists& lists) {
   ApplyReview(state.JobList, lists);
+  ExecuteUnchangedReview(state);
+}
+
+void ExecuteUnchangedReview(EngineState& state) {
   OperationCounters& counters = state.Counters;
   counters.FilesTotal = 0;
   counters.BytesTotal = 0;

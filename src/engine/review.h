@@ -53,6 +53,8 @@ void ApplyReview(LineList& job_list, const ReviewLists& lists);
 // The user executes: the verdicts follow the lists, every line gets its recorded size, and the totals are
 // counted anew over every file line.
 void ExecuteReview(EngineState& state, const ReviewLists& lists);
+// The same where nobody could have changed the lists: the verdicts stand as the job list holds them.
+void ExecuteUnchangedReview(EngineState& state);
 // The user cancels: the job is dropped and the operation goes straight to its finish.
 void CancelReview(EngineState& state);
 
