@@ -113,6 +113,8 @@ bool MatchesPattern(std::string_view pattern_text, std::string_view name_text) {
 }
 
 bool MatchesPatternList(std::string_view line, std::string_view pattern_list) {
+  // Most runs name no patterns: then no line's path is read for nothing.
+  if (pattern_list.empty()) return false;
   const std::string path = GetAttribute(line, kFileTag, kPathAttribute);
   if (path.empty()) return false;
   const std::string name = FileNamePart(path);

@@ -259,12 +259,13 @@ class TransferRun {
   bool MovedByRename(PathBelow source, PathBelow target) {
     if (options_.Mode != OperationMode::Move) return false;
     TransferState& transfer = Transfer();
-    const std::optional<FileMetadata> metadata = MetadataOf(source);
+    const HeldFolder held_source = HoldFolderOf(source);
+    const std::optional<FileMetadata> metadata = MetadataOf(held_source);
     if (!metadata || !metadata->regular || !OwnerMayWrite(*metadata)) return false;
     const std::pair<std::uint64_t, std::string> devices{metadata->device,
                                                         state_.Driver.CurrentDestinationFolder};
     if (transfer.RenamesAcross.contains(devices)) return false;
-    const RenameMove moved = MoveByRename(source, target, options_.ReplaceExisting);
+    const RenameMove moved = MoveByRename(held_source, target, options_.ReplaceExisting);
     if (moved == RenameMove::AcrossFileSystems) transfer.RenamesAcross.insert(devices);
     if (moved != RenameMove::Moved) return false;
     transfer.SourceMetadata = metadata;

@@ -68,12 +68,13 @@ std::optional<FileMetadata> MetadataOf(const FolderHandle& folder) {
 }
 
 std::optional<FileMetadata> MetadataOf(PathBelow path) {
-  const HeldFolder folder = HoldFolderOf(path);
+  return MetadataOf(HoldFolderOf(path));
+}
+
+std::optional<FileMetadata> MetadataOf(const HeldFolder& entry) {
   struct stat status {};
-  if (!folder.IsOpen() ||
-      fstatat(folder.Descriptor(), folder.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!entry.IsOpen() || fstatat(entry.Descriptor(), entry.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     return std::nullopt;
-  }
   return MetadataFromStatus(status);
 }
 

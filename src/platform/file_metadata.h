@@ -38,6 +38,7 @@ bool OwnerMayWrite(const FileMetadata& metadata);
 std::optional<FileMetadata> MetadataOf(const FolderHandle& folder);
 // Of the entry itself: a symbolic link is not followed.
 std::optional<FileMetadata> MetadataOf(PathBelow path);
+std::optional<FileMetadata> MetadataOf(const HeldFolder& entry);
 
 // Owner and group are given only where the system lets this process give them away (as root), as `cp -a`
 // does; then the mode and the times. False when the mode or the times could not be set.

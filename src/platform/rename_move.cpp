@@ -10,8 +10,7 @@
 
 namespace copier {
 
-RenameMove MoveByRename(PathBelow source, PathBelow target, bool replace) {
-  const HeldFolder from = HoldFolderOf(source);
+RenameMove MoveByRename(const HeldFolder& from, PathBelow target, bool replace) {
   const HeldFolder to = HoldFolderOf(target);
   if (!from.IsOpen() || !to.IsOpen()) return RenameMove::Refused;
   const std::optional<File> replaced = replace ? LockReplaced(to.Descriptor(), to.Name()) : File();

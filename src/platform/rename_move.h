@@ -12,9 +12,9 @@ enum class RenameMove {
   Refused,  // for a reason of this file or this name, with the system's reason in errno
 };
 
-// Gives the source the target's name in one rename, each reached as every other call below its folder
-// reaches it. Without `replace` only when nothing has the name; with it in place of what has it, unless
-// another run holds the old file's lock.
-RenameMove MoveByRename(PathBelow source, PathBelow target, bool replace);
+// Gives the source, held as its look found it, the target's name in one rename; the target is reached as
+// every other call below its folder reaches it. Without `replace` only when nothing has the name; with it in
+// place of what has it, unless another run holds the old file's lock.
+RenameMove MoveByRename(const HeldFolder& source, PathBelow target, bool replace);
 
 }  // namespace copier
