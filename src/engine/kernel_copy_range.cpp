@@ -8,6 +8,8 @@ namespace {
 
 // The kernel moves at most about 2 GiB in one call; far below that a call lasts longer than any slice.
 constexpr std::int64_t kLargestRange = std::int64_t{1} << 30;
+// A multiple of the pages of every common system.
+constexpr std::int64_t kPageMultiple = std::int64_t{1} << 16;
 
 }  // namespace
 
@@ -17,13 +19,17 @@ void KernelCopyRange::Start(std::int64_t chunk_size) {
   bytes_per_millisecond_ = 0;
 }
 
-std::int64_t KernelCopyRange::Request(std::int64_t rest_of_data, double rest_of_slice) const {
+std::int64_t KernelCopyRange::Request(std::int64_t position, std::int64_t rest_of_data,
+                                      double rest_of_slice) const {
   std::int64_t request = size_;
   if (bytes_per_millisecond_ > 0) {
     const double fits = bytes_per_millisecond_ * std::max(rest_of_slice, 0.0);
     if (fits < static_cast<double>(request)) request = std::max(static_cast<std::int64_t>(fits), chunk_);
   }
-  return std::min(request, rest_of_data);
+  if (request >= rest_of_data) return rest_of_data;
+  const std::int64_t end = position + request;
+  const std::int64_t page_end = end - end % kPageMultiple;
+  return page_end > position ? page_end - position : request;
 }
 
 void KernelCopyRange::Took(std::int64_t bytes, double milliseconds, std::int64_t interval) {

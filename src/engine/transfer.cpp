@@ -359,7 +359,7 @@ class TransferRun {
     if (!transfer.KernelCopyRefused) {
       const double rest_of_slice = static_cast<double>(interval_) - (last_reading_ - context_.TickStart);
       const std::int64_t moved = transfer.SourceHandle.CopyTo(
-          transfer.TargetHandle.Data(), transfer.KernelRange.Request(rest, rest_of_slice));
+          transfer.TargetHandle.Data(), transfer.KernelRange.Request(position, rest, rest_of_slice));
       if (moved > 0) return {moved, false, true};
       // Once the kernel has moved a part of this file, nothing more means its end. A kernel that moves
       // nothing of it at all may be refusing the pair of files; a plain read tells. So it does after a

@@ -18,10 +18,10 @@ std::vector<std::int64_t> Requests(const std::vector<double>& times) {
   range.Start(kChunk);
   std::vector<std::int64_t> requests;
   for (const double time : times) {
-    requests.push_back(range.Request(kPlenty, 1e9));
+    requests.push_back(range.Request(0, kPlenty, 1e9));
     range.Took(requests.back(), time, kInterval);
   }
-  requests.push_back(range.Request(kPlenty, 1e9));
+  requests.push_back(range.Request(0, kPlenty, 1e9));
   return requests;
 }
 
@@ -44,21 +44,46 @@ TEST(KernelCopyRange, GrowsWhileCallsAreQuickAndShrinksWhenTheyAreSlow) {
   KernelCopyRange range;
   range.Start(kChunk);
   for (int call = 0; call < 40; ++call)
-    range.Took(range.Request(kPlenty, 1e9), 0, kInterval);
-  EXPECT_EQ(range.Request(kPlenty, 1e9), std::int64_t{1} << 30) << "capped below the kernel's limit";
+    range.Took(range.Request(0, kPlenty, 1e9), 0, kInterval);
+  EXPECT_EQ(range.Request(0, kPlenty, 1e9), std::int64_t{1} << 30) << "capped below the kernel's limit";
 }
 
 TEST(KernelCopyRange, AsksForNoMoreThanTheRestOfTheDataAndOfTheSlice) {
   KernelCopyRange range;
   range.Start(kChunk);
-  EXPECT_EQ(range.Request(1000, 50), 1000) << "the end of the data";
+  EXPECT_EQ(range.Request(0, 1000, 50), 1000) << "the end of the data";
   range.Took(kChunk, 1, kInterval);  // 64 KiB a millisecond
-  EXPECT_EQ(range.Request(kPlenty, 50), 2 * kChunk) << "well within the slice";
+  EXPECT_EQ(range.Request(0, kPlenty, 50), 2 * kChunk) << "well within the slice";
   range.Took(2 * kChunk, 1, kInterval);
   range.Took(4 * kChunk, 1, kInterval);
-  EXPECT_EQ(range.Request(kPlenty, 50), 8 * kChunk);
-  EXPECT_EQ(range.Request(kPlenty, 1), 4 * kChunk) << "what the last millisecond of the slice takes";
-  EXPECT_EQ(range.Request(kPlenty, 0), kChunk) << "a chunk once the slice is over";
+  EXPECT_EQ(range.Request(0, kPlenty, 50), 8 * kChunk);
+  EXPECT_EQ(range.Request(0, kPlenty, 1), 4 * kChunk) << "what the last millisecond of the slice takes";
+  EXPECT_EQ(range.Request(0, kPlenty, 0), kChunk) << "a chunk once the slice is over";
+}
+
+TEST(KernelCopyRange, EndsWhereAPageEndsShortOfTheDataEnd) {
+  constexpr std::int64_t kPage = 4096;
+  KernelCopyRange range;
+  range.Start(kChunk);
+  range.Took(kChunk, 1, kInterval);  // 64 KiB a millisecond
+  const struct {
+    const char* name;
+    std::int64_t position, rest_of_data;
+    double rest_of_slice;
+  } cases[] = {
+      {"the slice's share rounded down", 0, kPlenty, 1.3},
+      {"back in step after a short call", 100, kPlenty, 50},
+      {"a chunk that would end in a page", 3 * kPage + 5, kPlenty, 0},
+  };
+  for (const auto& c : cases) {
+    const std::int64_t request = range.Request(c.position, c.rest_of_data, c.rest_of_slice);
+    EXPECT_GT(request, 0) << c.name;
+    EXPECT_EQ((c.position + request) % kPage, 0) << c.name << ": " << request;
+  }
+  EXPECT_EQ(range.Request(100, 5000, 50), 5000) << "the data's end need not be a page's";
+  KernelCopyRange tiny;
+  tiny.Start(1000);
+  EXPECT_EQ(tiny.Request(0, kPlenty, 50), 1000) << "a request that reaches no page's end is kept";
 }
 
 }  // namespace
