@@ -25,9 +25,10 @@ char UpperCase1251(char c) {
 
 }  // namespace
 
+// Most texts compared meet in the same case: equal bytes need no lowering.
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerCase1251(x) == LowerCase1251(y);
+           return x == y || LowerCase1251(x) == LowerCase1251(y);
          });
 }
 

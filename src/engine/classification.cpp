@@ -79,6 +79,7 @@ void RewriteQuestionMark(std::size_t position, std::u32string& name) {
 
 void MarkMatchingFiles(EngineState& state, std::string_view verdict, std::string_view pattern_list) {
   state.Driver.CurrentPass = verdict;
+  if (pattern_list.empty()) return;
   for (std::string& line : state.JobList) {
     if (!GetAttribute(line, kFileTag, kInfoAttribute).empty()) continue;
     if (MatchesPatternList(line, pattern_list)) line = SetAttribute(line, kFileTag, kInfoAttribute, verdict);
@@ -113,8 +114,6 @@ bool MatchesPattern(std::string_view pattern_text, std::string_view name_text) {
 }
 
 bool MatchesPatternList(std::string_view line, std::string_view pattern_list) {
-  // Most runs name no patterns: then no line's path is read for nothing.
-  if (pattern_list.empty()) return false;
   const std::string path = GetAttribute(line, kFileTag, kPathAttribute);
   if (path.empty()) return false;
   const std::string name = FileNamePart(path);

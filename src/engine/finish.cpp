@@ -39,6 +39,28 @@ std::string FolderOfHeader(const EngineState& state, LineIndex header, std::stri
   return NormalisePath(state.Questions, state.ProgramFolder, path);
 }
 
+// The folder of the header last asked for: a Delete has no destination header, so its folder would be
+// asked for again at every line of the pass.
+class HeaderFolder {
+ public:
+  explicit HeaderFolder(std::string_view tag) : tag_(tag) {}
+
+  const std::string& Of(const EngineState& state, LineIndex header) {
+    if (!known_ || header != header_) {
+      folder_ = FolderOfHeader(state, header, tag_);
+      header_ = header;
+      known_ = true;
+    }
+    return folder_;
+  }
+
+ private:
+  std::string_view tag_;
+  bool known_ = false;
+  LineIndex header_ = -1;
+  std::string folder_;
+};
+
 // The job's folders rebuilt under the destination; a folder line that would climb out of it is refused.
 void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_view relative) {
   DriverState& driver = state.Driver;
@@ -80,13 +102,15 @@ void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mo
   DriverState& driver = state.Driver;
   driver.CurrentSourceFolder.clear();
   driver.CurrentDestinationFolder.clear();
+  HeaderFolder source_folder(kSourceTag);
+  HeaderFolder destination_folder(kDestinationTag);
   for (std::size_t i = state.JobList.size(); i-- > 0;) {
     const std::string& line = state.JobList[i];
     if (driver.CurrentSourceFolder.empty() || IsSourceLine(line)) {
-      driver.CurrentSourceFolder = FolderOfHeader(state, sources[i], kSourceTag);
+      driver.CurrentSourceFolder = source_folder.Of(state, sources[i]);
     }
     if (driver.CurrentDestinationFolder.empty() || IsDestinationLine(line)) {
-      driver.CurrentDestinationFolder = FolderOfHeader(state, destinations[i], kDestinationTag);
+      driver.CurrentDestinationFolder = destination_folder.Of(state, destinations[i]);
     }
     if (!IsFolderLine(line)) continue;
     const std::string relative = GetAttribute(line, kFolderTag, kPathAttribute);

@@ -39,7 +39,8 @@ QuotedValue GetAttributeQuoted(std::string_view line, std::string_view tag, std:
   if (position == 0) return result;
   std::string_view rest = line.substr(position + tag.size());
   while (true) {
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    while (!rest.empty() && rest.front() == ' ')
+      rest.remove_prefix(1);
     const std::size_t equals = rest.find('=');
     if (equals == std::string_view::npos) return result;
     const bool matches = EqualIgnoringCase(rest.substr(0, equals), attribute);
