@@ -93,18 +93,20 @@ PathParts SplitPath(std::string_view path) {
   return parts;
 }
 
+// The two below are asked of every file, often more than once: they cut the path where SplitPath would
+// without building all three of its parts.
 std::string FolderPart(std::string_view path) {
-  return SplitPath(path).folder;
+  const std::size_t separator = LastSeparator(path);
+  return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator));
 }
 
+// The name and its extension; a name without an extension loses the dots it ends in.
 std::string FileNamePart(std::string_view path) {
-  const PathParts parts = SplitPath(path);
-  std::string name = parts.base_name + "." + parts.extension;
-  if (parts.extension.empty()) {
-    while (!name.empty() && name.back() == '.')
-      name.pop_back();
-  }
-  return name;
+  const std::size_t separator = LastSeparator(path);
+  std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+  while (name.ends_with('.'))
+    name.remove_suffix(1);
+  return std::string(name);
 }
 
 std::string BelowProgramFolder(std::string_view program_folder, std::string_view path) {

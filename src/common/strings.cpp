@@ -77,7 +77,13 @@ namespace {
 std::size_t FindText(std::string_view text, std::string_view search, std::size_t from, bool exact) {
   if (exact) return text.find(search, from);
   const char first = LowerCase1251(search.front());
+  // A first character that is no letter is only ever itself, and the search can jump from one to the next.
+  const bool caseless = UpperCase1251(first) == first;
   for (std::size_t at = from; at + search.size() <= text.size(); ++at) {
+    if (caseless) {
+      at = text.find(first, at);
+      if (at == std::string_view::npos || at + search.size() > text.size()) break;
+    }
     if (LowerCase1251(text[at]) == first && EqualIgnoringCase(text.substr(at, search.size()), search))
       return at;
   }

@@ -191,26 +191,32 @@ std::optional<ParentBelow> Refused(int reason) {
   return std::nullopt;
 }
 
-// The folder part of a path as it is spelt, up to its last separator, when what follows is a plain name
-// (not empty, "." or "..", nor an escape of "/"): then the spelling names the folder that holds the name.
-std::optional<std::string_view> SpeltFolder(std::string_view relative) {
+// A path cut at its last separator: the folder part as it is spelt, and the system's name of what follows
+// it, when that is a plain name (not empty, "." or "..", nor an escape of "/"): then the spelling names
+// the folder that holds the name.
+struct SpeltPath {
+  std::string_view folder;
+  std::string name;
+};
+
+std::optional<SpeltPath> SpeltFolder(std::string_view relative) {
   const std::size_t cut = relative.find_last_of("\\/");
   if (cut == std::string_view::npos) return std::nullopt;
-  const auto name = SystemPath(relative.substr(cut + 1));
+  auto name = SystemPath(relative.substr(cut + 1));
   if (!name || name->empty() || *name == "." || *name == ".." || name->find('/') != std::string::npos)
     return std::nullopt;
-  return relative.substr(0, cut);
+  return SpeltPath{relative.substr(0, cut), std::move(*name)};
 }
 
 // The kept folder when the path spells its folder as the path that led there did, which spares
 // converting and splitting the whole path again.
 std::optional<ParentBelow> KeptBySpelling(PathBelow path) {
   if (path.cache == nullptr || !path.folder.Exists()) return std::nullopt;
-  const auto folder = SpeltFolder(path.relative);
-  if (!folder) return std::nullopt;
-  auto kept = path.cache->FindSpelt(path.folder.Identity(), *folder);
+  auto spelt = SpeltFolder(path.relative);
+  if (!spelt) return std::nullopt;
+  auto kept = path.cache->FindSpelt(path.folder.Identity(), spelt->folder);
   if (!kept) return std::nullopt;
-  return ParentBelow{std::move(kept), *SystemPath(path.relative.substr(folder->size() + 1)), true};
+  return ParentBelow{std::move(kept), std::move(spelt->name), true};
 }
 
 std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
@@ -239,7 +245,7 @@ std::optional<ParentBelow> OpenParentBelow(PathBelow path) {
     const auto spelt = SpeltFolder(path.relative);
     // A path whose spelling names no folder is found by its components alone.
     path.cache->Keep(std::move(key), spelt ? path.folder.Identity() : std::string(),
-                     std::string(spelt.value_or("")), walked);
+                     spelt ? std::string(spelt->folder) : std::string(), walked);
   }
   return ParentBelow{std::move(walked), name, false};
 }

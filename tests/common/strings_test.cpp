@@ -34,6 +34,9 @@ TEST(Strings, ReplaceText) {
       {"ФОТО фото"_cpv, "фото"_cpv, "Ф"_cpv, false, "Ф Ф"_cpv},
       {"ab", "abc", "x", true, "ab"},
       {"aAB", "ab", "-", false, "a-"},  // a first letter that leads nowhere, then a match at the very end
+      // A first character that is no letter: every one of them is tried, up to one that ends the text.
+      {" A= a=B a= a", " a=", "|", false, "||B| a"},
+      {"x =Я"_cpv, " =я"_cpv, "-", false, "x-"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReplaceText(c.text, c.search, c.replacement, c.exact), c.expected)
