@@ -1,6 +1,7 @@
 #include "job/job_list.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/formatting.h"
 #include "job/tag_line.h"
@@ -15,29 +16,58 @@ namespace {
 constexpr std::string_view kSizeUnit = " байт"_cpv;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+// A line is built in place: the scan makes one for every file, and a chain of "+" would copy it once a
+// piece.
+class TagLineText {
+ public:
+  TagLineText(std::string_view mark, std::size_t values_size) {
+    line_.reserve(mark.size() + values_size + 48);
+    line_ += mark;
+  }
+
+  TagLineText& Attribute(std::string_view name, std::string_view value) {
+    line_ += ' ';
+    line_ += name;
+    line_ += "=\"";
+    line_ += value;
+    line_ += '"';
+    return *this;
+  }
+
+  std::string Close() {
+    line_ += '>';
+    return std::move(line_);
+  }
+
+ private:
+  std::string line_;
+};
 
 }  // namespace
 
 std::string SourceLine(std::string_view path) {
-  return std::string(kSourceLineMark) + " " + std::string(kPathAttribute) + "=" + Quoted(path) + ">";
+  return TagLineText(kSourceLineMark, path.size()).Attribute(kPathAttribute, path).Close();
 }
 
 std::string DestinationLine(std::string_view path) {
-  return std::string(kDestinationLineMark) + " " + std::string(kPathAttribute) + "=" + Quoted(path) + ">";
+  return TagLineText(kDestinationLineMark, path.size()).Attribute(kPathAttribute, path).Close();
 }
 
 std::string FolderLine(std::string_view relative_path) {
-  return std::string(kFolderLineMark) + " " + std::string(kPathAttribute) + "=" + Quoted(relative_path) + ">";
+  return TagLineText(kFolderLineMark, relative_path.size()).Attribute(kPathAttribute, relative_path).Close();
 }
 
 std::string FileLine(std::string_view relative_path, std::string_view size_text, std::string_view info) {
-  return std::string(kFileLineMark) + " " + std::string(kPathAttribute) + "=" + Quoted(relative_path) + " " +
-         std::string(kSizeAttribute) + "=" + Quoted(size_text) + " " + std::string(kInfoAttribute) + "=" +
-         Quoted(info) + ">";
+  return TagLineText(kFileLineMark, relative_path.size() + size_text.size() + info.size())
+      .Attribute(kPathAttribute, relative_path)
+      .Attribute(kSizeAttribute, size_text)
+      .Attribute(kInfoAttribute, info)
+      .Close();
 }
 
-std::string SizeText(std::int64_t bytes) { return CountWithNoun(bytes, "байт"_cpv, "байта"_cpv, "байт"_cpv); }
+std::string SizeText(std::int64_t bytes) {
+  return CountWithNoun(bytes, "байт"_cpv, "байта"_cpv, "байт"_cpv);
+}
 
 LineIndex FindLineForward(std::string_view text, const LineList& lines, LineIndex start) {
   const auto count = static_cast<LineIndex>(lines.size());
