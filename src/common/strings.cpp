@@ -96,7 +96,8 @@ std::string ReplaceText(std::string_view text, std::string_view search, std::str
                         bool exact) {
   if (search.empty()) return std::string(text);
   std::string result;
-  result.reserve(text.size());
+  // Room for one replacement, which is what most calls make.
+  result.reserve(text.size() + replacement.size());
   std::size_t at = 0;
   for (std::size_t found = FindText(text, search, 0, exact); found != std::string_view::npos;
        found = FindText(text, search, at, exact)) {

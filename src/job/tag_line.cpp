@@ -64,11 +64,19 @@ std::string GetAttribute(std::string_view line, std::string_view tag, std::strin
 std::string SetAttribute(std::string_view line, std::string_view tag, std::string_view attribute,
                          std::string_view value) {
   const QuotedValue current = GetAttributeQuoted(line, tag, attribute);
-  const std::string name = " " + std::string(attribute) + "=";
-  const std::string quote = current.quote == ' ' ? "" : std::string(1, current.quote);
-  const std::string old_text = name + quote + current.value + quote;
-  const std::string new_text = name + "\"" + std::string(value) + "\"";
-  return ReplaceText(line, old_text, new_text, false);
+  // " name=" and the value in its quotes, built in place: every file done rewrites its line.
+  const auto text = [attribute](char quote, std::string_view quoted) {
+    std::string built;
+    built.reserve(attribute.size() + quoted.size() + 4);
+    built += ' ';
+    built += attribute;
+    built += '=';
+    if (quote != ' ') built += quote;
+    built += quoted;
+    if (quote != ' ') built += quote;
+    return built;
+  };
+  return ReplaceText(line, text(current.quote, current.value), text('"', value), false);
 }
 
 }  // namespace copier
