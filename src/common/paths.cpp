@@ -110,8 +110,7 @@ std::string FileNamePart(std::string_view path) {
 }
 
 std::string BelowProgramFolder(std::string_view program_folder, std::string_view path) {
-  const bool absolute = path.starts_with('/') || path.starts_with('\\') || IsDrivePath(path);
-  if (absolute || program_folder.empty()) return std::string(path);
+  if (IsAbsolutePath(path) || program_folder.empty()) return std::string(path);
   return std::string(program_folder) + "\\" + std::string(path);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/finish.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,18 +47,16 @@ class HeaderFolder {
   explicit HeaderFolder(std::string_view tag) : tag_(tag) {}
 
   const std::string& Of(const EngineState& state, LineIndex header) {
-    if (!known_ || header != header_) {
+    if (header_ != header) {
       folder_ = FolderOfHeader(state, header, tag_);
       header_ = header;
-      known_ = true;
     }
     return folder_;
   }
 
  private:
   std::string_view tag_;
-  bool known_ = false;
-  LineIndex header_ = -1;
+  std::optional<LineIndex> header_;
   std::string folder_;
 };
 

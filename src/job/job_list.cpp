@@ -1,6 +1,7 @@
 #include "job/job_list.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "common/formatting.h"
@@ -18,51 +19,37 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A line is built in place: the scan makes one for every file, and a chain of "+" would copy it once a
 // piece.
-class TagLineText {
- public:
-  TagLineText(std::string_view mark, std::size_t values_size) {
-    line_.reserve(mark.size() + values_size + 48);
-    line_ += mark;
-  }
-
-  TagLineText& Attribute(std::string_view name, std::string_view value) {
-    line_ += ' ';
-    line_ += name;
-    line_ += "=\"";
-    line_ += value;
-    line_ += '"';
-    return *this;
-  }
-
-  std::string Close() {
-    line_ += '>';
-    return std::move(line_);
-  }
-
- private:
-  std::string line_;
-};
+std::string TagLine(std::string_view mark,
+                    std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) {
+  std::size_t size = mark.size() + 1;
+  for (const auto& [name, value] : attributes)
+    size += name.size() + value.size() + 4;
+  std::string line;
+  line.reserve(size);
+  line += mark;
+  for (const auto& [name, value] : attributes)
+    AppendAttribute(line, name, value);
+  line += '>';
+  return line;
+}
 
 }  // namespace
 
 std::string SourceLine(std::string_view path) {
-  return TagLineText(kSourceLineMark, path.size()).Attribute(kPathAttribute, path).Close();
+  return TagLine(kSourceLineMark, {{kPathAttribute, path}});
 }
 
 std::string DestinationLine(std::string_view path) {
-  return TagLineText(kDestinationLineMark, path.size()).Attribute(kPathAttribute, path).Close();
+  return TagLine(kDestinationLineMark, {{kPathAttribute, path}});
 }
 
 std::string FolderLine(std::string_view relative_path) {
-  return TagLineText(kFolderLineMark, relative_path.size()).Attribute(kPathAttribute, relative_path).Close();
+  return TagLine(kFolderLineMark, {{kPathAttribute, relative_path}});
 }
 
 std::string FileLine(std::string_view relative_path, std::string_view size_text, std::string_view info) {
-  return TagLineText(kFileLineMark, relative_path.size() + size_text.size() + info.size())
-      .Attribute(kPathAttribute, relative_path)
-      .Attribute(kSizeAttribute, size_text)
-      .Attribute(kInfoAttribute, info)
-      .Close();
+  return TagLine(kFileLineMark,
+                 {{kPathAttribute, relative_path}, {kSizeAttribute, size_text}, {kInfoAttribute, info}});
 }
 
 std::string SizeText(std::int64_t bytes) {

@@ -61,22 +61,23 @@ std::string GetAttribute(std::string_view line, std::string_view tag, std::strin
   return GetAttributeQuoted(line, tag, attribute).value;
 }
 
+void AppendAttribute(std::string& line, std::string_view name, std::string_view value, char quote) {
+  line += ' ';
+  line += name;
+  line += '=';
+  if (quote != ' ') line += quote;
+  line += value;
+  if (quote != ' ') line += quote;
+}
+
 std::string SetAttribute(std::string_view line, std::string_view tag, std::string_view attribute,
                          std::string_view value) {
   const QuotedValue current = GetAttributeQuoted(line, tag, attribute);
-  // " name=" and the value in its quotes, built in place: every file done rewrites its line.
-  const auto text = [attribute](char quote, std::string_view quoted) {
-    std::string built;
-    built.reserve(attribute.size() + quoted.size() + 4);
-    built += ' ';
-    built += attribute;
-    built += '=';
-    if (quote != ' ') built += quote;
-    built += quoted;
-    if (quote != ' ') built += quote;
-    return built;
-  };
-  return ReplaceText(line, text(current.quote, current.value), text('"', value), false);
+  std::string old_text;
+  AppendAttribute(old_text, attribute, current.value, current.quote);
+  std::string new_text;
+  AppendAttribute(new_text, attribute, value);
+  return ReplaceText(line, old_text, new_text, false);
 }
 
 }  // namespace copier

@@ -20,6 +20,8 @@ struct QuotedValue {
 
 QuotedValue GetAttributeQuoted(std::string_view line, std::string_view tag, std::string_view attribute);
 std::string GetAttribute(std::string_view line, std::string_view tag, std::string_view attribute);
+// Appends " name=" and the value in the quote ('"', '\'', or ' ' for none).
+void AppendAttribute(std::string& line, std::string_view name, std::string_view value, char quote = '"');
 // Rewrites the attribute in double quotes; never adds a missing attribute.
 std::string SetAttribute(std::string_view line, std::string_view tag, std::string_view attribute,
                          std::string_view value);

@@ -323,6 +323,10 @@ bool IsDrivePath(std::string_view path) {
   return is_letter && (path.size() == 2 || path[2] == '\\' || path[2] == '/');
 }
 
+bool IsAbsolutePath(std::string_view path) {
+  return path.starts_with('/') || path.starts_with('\\') || IsDrivePath(path);
+}
+
 std::optional<std::string> OsPath(std::string_view path) {
   if (IsDrivePath(path)) return std::nullopt;
   auto os_path = SystemPath(path);

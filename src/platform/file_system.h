@@ -36,6 +36,9 @@ struct FolderEntry {
 // Whether a path starts like a Windows drive path ("D:" alone, or "D:\..."); on this system it names
 // nothing.
 bool IsDrivePath(std::string_view path);
+// Whether a path names its place whatever folder it is taken against: it starts with a separator or is a
+// drive path.
+bool IsAbsolutePath(std::string_view path);
 
 // The operating system's form of an engine path, or nothing when the path names what no real file can be:
 // it holds the undefined byte 0x98 or (even escaped) a zero byte, or it is a Windows drive path. A relative

@@ -62,10 +62,9 @@ bool MakeUserFolder(const std::string& folder) {
 // The folder the option names, absolute: relative paths are later taken against it, so it must not
 // itself depend on the folder that is current then.
 std::string AbsoluteFolder(std::string_view named) {
-  const bool absolute = named.front() == '/' || named.front() == '\\' || IsDrivePath(named);
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
-  if (absolute || error) return std::string(named);
+  if (IsAbsolutePath(named) || error) return std::string(named);
   return HeldFromSystem(current.string()) + "\\" + std::string(named);
 }
 
