@@ -7,8 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "common/text_file.h"
 #include "platform/cp1251.h"
@@ -40,8 +40,10 @@ TEST(ProgramStart, TheWindowStartsWithTheSettingsOfTheNamedFolderAndRunsUntilClo
 
 // Run where no window can be made (an X platform with no display): a window that opened, or a Qt started
 // to open one, would end the program with an abort instead of the answer.
-ProgramResult RunWithoutDisplay(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
-  std::vector<std::string> command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", COPIER_PATH};
+ProgramResult RunWithoutDisplay(const std::vector<std::string>& arguments,
+                                const std::filesystem::path& folder) {
+  std::vector<std::string> command = {"-u",       "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
+                                      COPIER_PATH};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return RunProgram("/usr/bin/env", command, folder);
 }
@@ -56,7 +58,10 @@ TEST(ProgramStart, HelpAndVersionAnswerOnTheTerminalAndABadCommandLineIsRefusedB
   } cases[] = {
       {{"--help"}, 0, usage, ""},
       {{"-h"}, 0, "Папка программы (настройки, результаты, журнал ошибок): ", ""},
-      {{"--program-folder", "elsewhere", "--help"}, 0, "журнал ошибок): " + temp.OsChild("elsewhere").string(), ""},
+      {{"--program-folder", "elsewhere", "--help"},
+       0,
+       "журнал ошибок): " + temp.OsChild("elsewhere").string(),
+       ""},
       {{"--version"}, 0, "copier 1.", ""},
       {{"-V"}, 0, "copier 1.", ""},
       {{"--bogus"}, 64, "", "copier: неизвестный параметр: --bogus\n\n" + usage},
