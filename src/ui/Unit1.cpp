@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -454,9 +453,7 @@ void TForm1::SetStatusLine(StatusLine line, const QString& text) {
 }
 
 QString TForm1::FittedCurrentFile(std::string_view path) const {
-  const QFontMetrics metrics(Label6->font());
-  return ShortenedFromStart(ToQt(path), kCurrentFileLineWidth,
-                            [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
+  return ShortenedFromStart(ToQt(path), kCurrentFileLineWidth, Label6->font());
 }
 
 void TForm1::ShowProgress(const ProgressSnapshot& progress) {
