@@ -286,7 +286,12 @@ void TForm1::ConnectHandlers() {
   connect(CheckBox2, &QCheckBox::toggled, this, &TForm1::CheckBox2Click);
   connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::CheckBox3Click);
   // Only what the user picks or types: the program clears the selector's text without listing anything.
-  connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+  connect(ComboBox1, &QComboBox::activated, this, [this] {
+    // The categories are longer than the box: a picked one shows its start, where the edit would put its
+    // cursor at the end and show "аботаны файлы из-за их повреждений:".
+    ComboBox1->lineEdit()->home(false);
+    ComboBox1Change();
+  });
   connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::ComboBox1Change);
 }
 

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -100,9 +101,7 @@ class MainWindowTest : public testing::Test {
     // Closing the window must not end the test program.
     QApplication::setQuitOnLastWindowClosed(false);
   }
-  void TearDown() override {
-    QApplication::setQuitOnLastWindowClosed(true);
-  }
+  void TearDown() override { QApplication::setQuitOnLastWindowClosed(true); }
 
   // The window as the program creates it, with the timer stopped: the test ticks by hand.
   std::unique_ptr<TForm1> NewWindow(const std::string& program_folder) {
@@ -787,6 +786,44 @@ TEST_F(MainWindowTest, TheErrorSelectorsListShowsItsItemsInFull) {
   const QAbstractItemView& list = *window->ComboBox1->view();
   EXPECT_GE(list.viewport()->width(), QFontMetrics(list.font()).horizontalAdvance(longest));
   window->ComboBox1->hidePopup();
+}
+
+// A category longer than the box shows its start, whether it was picked from the list or with the keys;
+// the edit scrolled to its end showed "аботаны файлы из-за их повреждений:".
+TEST_F(MainWindowTest, APickedCategoryShowsItsStart) {
+  const auto window = NewWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const std::string_view categories[] = {"Не удалены папки:"_cpv,
+                                         "Не обработаны файлы из-за их повреждений:"_cpv};
+  const struct {
+    const char* way;
+    std::function<void(QComboBox&)> pick;
+  } ways[] = {
+      {"Down", [](QComboBox& box) { QTest::keyClick(&box, Qt::Key_Down); }},
+      {"list",
+       [](QComboBox& box) {
+         box.showPopup();
+         QAbstractItemView& list = *box.view();
+         const QRect item = list.visualRect(list.model()->index(1, 0));
+         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, item.center());
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    window->ShowOperationEnded({std::begin(categories), std::end(categories)});
+    QComboBox& box = *window->ComboBox1;
+    box.setFocus();
+    if (std::string_view(way.way) == "Down") box.setCurrentIndex(0);
+    way.pick(box);
+    QLineEdit& edit = *box.lineEdit();
+    ASSERT_EQ(edit.text(), ToQt(categories[1]));
+    ASSERT_GT(QFontMetrics(edit.font()).horizontalAdvance(edit.text()), edit.width())
+        << "longer than the box";
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    edit.repaint();  // where the edit scrolls to is worked out as it is drawn
+    EXPECT_LE(edit.cursorPositionAt(QPoint(4, edit.height() / 2)), 1) << "the left edge shows the start";
+  }
 }
 
 // The fixed-size windows offer no maximise button; the frame shows what the flags allow only when the
