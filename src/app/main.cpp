@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   application.setDesktopFileName(QStringLiteral("copier"));
   // A Russian program speaks Russian in Qt's own dialogs and menus too, and shows their dates and sizes
   // the Russian way.
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QLocale::setDefault(ui::RussianLocale());
   const std::unique_ptr<QTranslator> qt_russian = ui::InstallQtRussian();
   if (!qt_russian)
     std::fputs("copier: Qt's Russian translations are not installed; its dialogs speak English\n", stderr);

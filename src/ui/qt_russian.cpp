@@ -2,14 +2,17 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 
 namespace copier::ui {
 
+QLocale RussianLocale() {
+  return QLocale(QLocale::Russian, QLocale::Russia);
+}
+
 std::unique_ptr<QTranslator> InstallQtRussian() {
   auto translator = std::make_unique<QTranslator>();
-  if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (!translator->load(RussianLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     return nullptr;
   }
   QCoreApplication::installTranslator(translator.get());
