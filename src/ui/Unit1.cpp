@@ -33,6 +33,7 @@
 #include "ui/Unit3.h"
 #include "ui/browse_dialog.h"
 #include "ui/file_dialog.h"
+#include "ui/hanging_indent.h"
 #include "ui/input_dialog.h"
 #include "ui/message_dialog.h"
 #include "ui/notice.h"
@@ -235,6 +236,7 @@ void TForm1::BuildLogArea() {
   Panel3->hide();
   Memo1 = Memo(Panel2, "Memo1", {0, kEditHeight, 225, 228});
   Memo1->setReadOnly(true);
+  HangWrappedLines(*Memo1);
   auto* layout = new QVBoxLayout(Panel2);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

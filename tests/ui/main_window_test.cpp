@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
@@ -639,6 +641,43 @@ TEST_F(MainWindowTest, ALongCurrentFileIsCutBetweenCharacters) {
     EXPECT_GT(QFontMetrics(window->Label6->font()).horizontalAdvance(one_more), 410)
         << "a character more would still have fitted";
   }
+}
+
+// A line too long for the log panel wraps, and what it wraps onto stands further right than the line's own
+// start: a wrapped entry reads neither as a header nor as the next entry, and a wrapped path of the error
+// list not as the next path. The text itself stays as the log holds it.
+TEST_F(MainWindowTest, WrappedLogLinesHangBelowTheirStart) {
+  const auto window = NewWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const std::string header = "Не обработаны файлы из-за их повреждений:"_cp;
+  const std::string entry =
+      "   Очень длинное имя файла.bin: обработано 1,500 Мбайт (1572864 байт) из 3,000 Мбайт (3145728 байт)"_cp;
+  const std::string path = "/tmp/Очень длинное имя папки/ещё одна папка/и ещё одна/повреждённый файл.bin"_cp;
+  window->AppendToLogPanel(header + "\r\n" + entry + "\r\n   short.txt\r\n" + path);
+  window->Memo1->grab();  // laid out as it is drawn
+
+  QPlainTextEdit& memo = *window->Memo1;
+  EXPECT_EQ(Lines(memo),
+            QStringList({ToQt(header), ToQt(entry), QStringLiteral("   short.txt"), ToQt(path)}));
+  const QFontMetricsF metrics(memo.font());
+  const struct {
+    int block;
+    qreal start;  // where the line's text begins
+  } lines[] = {{0, 0}, {1, metrics.horizontalAdvance(QStringLiteral("   "))}, {3, 0}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.block);
+    const QTextLayout& layout = *memo.document()->findBlockByNumber(line.block).layout();
+    ASSERT_GT(layout.lineCount(), 1) << "the line wraps";
+    const qreal left = layout.lineAt(0).x();
+    for (int wrapped = 1; wrapped < layout.lineCount(); ++wrapped) {
+      EXPECT_GT(layout.lineAt(wrapped).x() - left, line.start + 1);
+      EXPECT_LE(layout.lineAt(wrapped).x() + layout.lineAt(wrapped).naturalTextWidth(),
+                memo.viewport()->width())
+          << "the hung line stays in the panel";
+    }
+  }
+  EXPECT_EQ(memo.document()->findBlockByNumber(2).layout()->lineCount(), 1);
 }
 
 TEST_F(MainWindowTest, OpenOffersJobFilesFromTheProgramFolderAndACancelChangesNothing) {
