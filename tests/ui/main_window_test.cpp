@@ -600,10 +600,16 @@ TEST_F(CopyThroughTheWindow, AStopRequestCancelsTheOperationThenClosesTheWindow)
     if (!in_review) {
       ASSERT_TRUE(window->State().Transfer.TargetHandle.IsOpen());
       window->SeeStopRequests(1);
-      WhenModalShown([&asked](QWidget& question) {
-        ++asked;
-        question.close();
+      // A question would wait for an answer; one that does not come must leave nothing armed for the
+      // windows of the tests after this one.
+      QTimer answer;
+      QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        if (QWidget* question = QApplication::activeModalWidget()) {
+          ++asked;
+          question->close();
+        }
       });
+      answer.start(5);
       for (int tick = 0; tick < 1000 && window->isVisible(); ++tick)
         window->Timer1Timer();
     }
