@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "common/formatting.h"
 #include "common/paths.h"
@@ -116,6 +117,19 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& place) {
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setTabChangesFocus(true);
   return Placed(memo, name, place);
+}
+
+// A panel that shows the log's end goes on showing it when it grows shorter, as it does when the error
+// selector appears above it at the end of an operation, or when its lines take more room than they were
+// first counted for. One scrolled up by the user stays where it is.
+void FollowEnd(QPlainTextEdit& memo) {
+  QScrollBar* bar = memo.verticalScrollBar();
+  auto at_end = std::make_shared<bool>(true);
+  QObject::connect(bar, &QScrollBar::valueChanged, &memo,
+                   [bar, at_end](int value) { *at_end = value == bar->maximum(); });
+  QObject::connect(bar, &QScrollBar::rangeChanged, &memo, [bar, at_end](int, int maximum) {
+    if (*at_end) bar->setValue(maximum);
+  });
 }
 
 QWidget* Panel(QWidget* parent, const char* name, const QRect& place) {
@@ -237,6 +251,7 @@ void TForm1::BuildLogArea() {
   Memo1 = Memo(Panel2, "Memo1", {0, kEditHeight, 225, 228});
   Memo1->setReadOnly(true);
   HangWrappedLines(*Memo1);
+  FollowEnd(*Memo1);
   auto* layout = new QVBoxLayout(Panel2);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

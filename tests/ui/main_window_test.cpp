@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -684,6 +685,26 @@ TEST_F(MainWindowTest, WrappedLogLinesHangBelowTheirStart) {
     }
   }
   EXPECT_EQ(memo.document()->findBlockByNumber(2).layout()->lineCount(), 1);
+}
+
+// The error selector appears above the log as the operation ends, and the panel grows shorter: the closing
+// line, appended as the panel followed the log's end, stays in view. A panel scrolled up stays where it is.
+TEST_F(MainWindowTest, TheLogPanelKeepsFollowingItsEndWhenTheSelectorAppears) {
+  for (const bool scrolled_up : {false, true}) {
+    SCOPED_TRACE(scrolled_up ? "scrolled up" : "at the end");
+    const auto window = NewWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (int line = 0; line < 40; ++line)
+      window->AppendToLogPanel("   файл "_cp + std::to_string(line) + ".txt");
+    QScrollBar& bar = *window->Memo1->verticalScrollBar();
+    if (scrolled_up) bar.setValue(3);
+    window->ShowOperationEnded({"Невозможно открыть файлы:"_cpv});
+    window->AppendToLogPanel("Операция завершена с ошибками!"_cpv);
+    QTest::qWait(50);  // the panel is laid out anew
+    ASSERT_FALSE(window->Panel3->isHidden());
+    EXPECT_EQ(bar.value(), scrolled_up ? 3 : bar.maximum());
+  }
 }
 
 TEST_F(MainWindowTest, OpenOffersJobFilesFromTheProgramFolderAndACancelChangesNothing) {
