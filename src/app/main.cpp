@@ -1,7 +1,6 @@
 // copier: the windowed program. Starts the main window with the review and read-error windows, and runs
 // until the main window closes or the program is asked to stop.
 #include <QApplication>
-#include <QLocale>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -61,12 +60,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("copier"));
   application.setDesktopFileName(QStringLiteral("copier"));
-  // A Russian program speaks Russian in Qt's own dialogs and menus too, and shows their dates and sizes
-  // the Russian way.
-  QLocale::setDefault(ui::RussianLocale());
-  const std::unique_ptr<QTranslator> qt_russian = ui::InstallQtRussian();
-  if (!qt_russian)
-    std::fputs("copier: Qt's Russian translations are not installed; its dialogs speak English\n", stderr);
+  const std::unique_ptr<QTranslator> qt_russian = ui::SpeakRussian("copier");
   ui::SetToolTipHidePause(kToolTipHidePause);
   const ui::tFotoAutor watcher;
   ui::TForm1 form1(program.folder);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <cstdio>
 
 namespace copier::ui {
 
@@ -16,6 +17,15 @@ std::unique_ptr<QTranslator> InstallQtRussian() {
     return nullptr;
   }
   QCoreApplication::installTranslator(translator.get());
+  return translator;
+}
+
+std::unique_ptr<QTranslator> SpeakRussian(const char* program) {
+  QLocale::setDefault(RussianLocale());
+  std::unique_ptr<QTranslator> translator = InstallQtRussian();
+  if (!translator)
+    std::fprintf(stderr, "%s: Qt's Russian translations are not installed; its dialogs speak English\n",
+                 program);
   return translator;
 }
 

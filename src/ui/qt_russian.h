@@ -14,4 +14,9 @@ QLocale RussianLocale();
 // as the returned translator lives; null when it is not installed, and Qt's texts stay English.
 std::unique_ptr<QTranslator> InstallQtRussian();
 
+// A Russian program speaks Russian in Qt's own dialogs and menus too, and draws their numbers, sizes and
+// dates the Russian way: the default locale and Qt's translation, for as long as the returned translator
+// lives. When the translation is missing, says so on standard error under the program's name.
+std::unique_ptr<QTranslator> SpeakRussian(const char* program);
+
 }  // namespace copier::ui

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QStringList>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
@@ -24,8 +25,8 @@ void SetModified(const std::filesystem::path& path, const QDateTime& time) {
   ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-// Each name of the detail view with its size and date as the view shows them ("154 байт | 17.12.2026
-// 14:47"), once the listing has them.
+// Each name of the detail view with its size, type and date as the view shows them ("154 байт | ... |
+// 17.12.2026 14:47"), once the listing has them.
 std::map<std::string, std::string> ShownDetails(const QTreeView& details, int rows) {
   std::map<std::string, std::string> shown;
   static_cast<void>(QTest::qWaitFor(
@@ -35,7 +36,7 @@ std::map<std::string, std::string> ShownDetails(const QTreeView& details, int ro
         const QAbstractItemModel& model = *details.model();
         for (int row = 0; row < model.rowCount(root); ++row) {
           const auto text = [&](int column) { return model.index(row, column, root).data().toString(); };
-          shown[text(0).toStdString()] = (text(1) + QStringLiteral(" | ") + text(3)).toStdString();
+          shown[text(0).toStdString()] = QStringList({text(1), text(2), text(3)}).join(" | ").toStdString();
         }
         return static_cast<int>(shown.size()) == rows && !shown["short.txt"].starts_with(" |");
       },
@@ -63,9 +64,14 @@ TEST(JobFileDialog, SizesAndDatesAreRussianWhateverTheSystemsLocale) {
   const auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   ASSERT_NE(details, nullptr);
   std::map<std::string, std::string> shown = ShownDetails(*details, 3);
-  EXPECT_EQ(shown["short.txt"], "154 байт | 17.12.2026 14:47");
-  EXPECT_EQ(shown["large.txt"], "2,861 Мбайт | 17.12.2026 14:47");
-  EXPECT_TRUE(shown["folder"].starts_with(" | 17.12.")) << "a folder has no size: " << shown["folder"];
+  // A file's type is the system's name of its kind, in the default locale's language.
+  const auto without_type = [](std::string row) {
+    return row.erase(row.find(" | "), row.rfind(" | ") - row.find(" | "));
+  };
+  EXPECT_EQ(without_type(shown["short.txt"]), "154 байт | 17.12.2026 14:47");
+  EXPECT_EQ(without_type(shown["large.txt"]), "2,861 Мбайт | 17.12.2026 14:47");
+  EXPECT_TRUE(shown["folder"].starts_with(" | Папка | 17.12."))
+      << "a folder has no size: " << shown["folder"];
 }
 
 }  // namespace
