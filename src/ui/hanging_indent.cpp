@@ -6,7 +6,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <string>
 
 #include "engine/operation_log.h"
 
@@ -44,16 +43,15 @@ class HangingIndentLayout : public QPlainTextDocumentLayout {
     const qreal hang =
         metrics.horizontalAdvance(QString(blanks, QLatin1Char(' ')) + QString::fromLatin1(kEntryIndent));
     const qreal width = layout.lineAt(0).width();
-    // What is left for the hung lines of a very narrow panel: never less than the first line's width.
-    const qreal hung_width = width - hang > 0 ? width - hang : width;
-    const qreal hung_left = width - hang > 0 ? margin + hang : margin;
+    // A panel narrower than the hang leaves its lines where they are.
+    if (hang >= width) return;
     qreal height = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      const bool first = line.lineNumber() == 0;
+      const qreal indent = line.lineNumber() == 0 ? 0 : hang;
       line.setLeadingIncluded(true);
-      line.setLineWidth(first ? width : hung_width);
-      line.setPosition(QPointF(first ? margin : hung_left, height));
+      line.setLineWidth(width - indent);
+      line.setPosition(QPointF(margin + indent, height));
       height += line.height();
     }
     layout.endLayout();
