@@ -223,9 +223,10 @@ bool RenameToNewName(std::string_view from, std::string_view to);
 // Whether two paths lead to one and the same file, however each is spelt or linked.
 bool IsSameFile(std::string_view first, std::string_view second);
 
-// An open regular file with the sharing the engine relies on, enforced with advisory locks so that two
-// running copies of the program honour each other: readers share a file, a writer holds it alone. No open
-// ever follows a symbolic link at the path or waits: a link, a folder, a FIFO or a device fails to open.
+// An open regular file. The program's own files are shared as its text files promise, enforced with
+// advisory locks so that two running copies of the program honour each other: readers share such a file,
+// a writer holds it alone. A file the program copies is read as `cp` reads it, never locked. No open ever
+// follows a symbolic link at the path or waits: a link, a folder, a FIFO or a device fails to open.
 class File {
  public:
   File() = default;
@@ -235,8 +236,12 @@ class File {
   File& operator=(File&& other) noexcept;
   ~File();
 
-  // Opens for reading; fails while another holds the file exclusively.
-  static File OpenForReading(std::string_view path);
+  // Opens one of the program's own files for reading, sharing it with other readers; fails while a writer
+  // holds it exclusively, as another running copy of the program does while it saves the file.
+  static File OpenSharedForReading(std::string_view path);
+  // Opens a file to copy for reading, shared with every other reader and writer and never locked: a file
+  // that another program holds under its own lock is read all the same, and nothing that program locks
+  // meanwhile waits for this one.
   static File OpenForReading(PathBelow path);
   // The same, telling what the file was at the open, which the open looks at anyway.
   static File OpenForReading(PathBelow path, FileMetadata& metadata);

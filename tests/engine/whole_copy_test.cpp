@@ -77,8 +77,9 @@ TEST_F(WholeCopyTest, TheTargetAppearsUnderItsNameOnlyWhenCompleteAndTheOldCopyS
   EXPECT_EQ(TargetNames(), (std::vector<std::string>{"new.bin", "replaced.bin"}));
 }
 
-// Another run reading or writing the old target holds its lock: the target is not replaced under it, and
-// is once it is free.
+// An old target under a lock, as another run holds one while it loads or saves one of its own files there,
+// or replaces the same target, is not replaced under it, and is once it is free. (A run that copies a
+// file reads it unlocked, as `cp` does.)
 TEST_F(WholeCopyTest, AnOldTargetThatAnotherRunHoldsIsNotReplaced) {
   temp.MakeFolder("dst\\src");
   window.options.ReplaceExisting = true;

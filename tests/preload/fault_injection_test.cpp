@@ -482,7 +482,7 @@ TEST(FaultInjection, ThePlatformFileMeetsEachFault) {
   const std::string data = temp.Child("data");
   {
     FaultInjection faults(Faults({temp.OsChild("data")}).ReadEio(100, 200));
-    File file = File::OpenForReading(data);
+    File file = File::OpenSharedForReading(data);
     std::string bytes(150, '\0');
     EXPECT_EQ(file.Read(bytes), 100);
     EXPECT_EQ(file.Read(bytes), -1);
@@ -503,7 +503,7 @@ TEST(FaultInjection, ThePlatformFileMeetsEachFault) {
   {
     FaultInjection faults(Faults({temp.OsChild("data")}).FailUnlink().FailOpen());
     EXPECT_FALSE(DeleteFile(data));
-    EXPECT_FALSE(File::OpenForReading(data).IsOpen());
+    EXPECT_FALSE(File::OpenSharedForReading(data).IsOpen());
     EXPECT_FALSE(File::CreateExclusive(data).IsOpen());
     EXPECT_EQ(faults.Fired(), (Lines{"unlink", "open", "open"}));
   }
