@@ -99,6 +99,9 @@ bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
     }
     case EntryKind::Fifo:
     case EntryKind::Device:
+    // A socket node is only a name that a program may bind to; the node made here is one too, as
+    // `cp -a` makes it, bound by nobody yet.
+    case EntryKind::Socket:
       make = [folder, mode = status->st_mode & (S_IFMT | 0777), device = status->st_rdev](
                  const std::string& name) { return mknodat(folder, name.c_str(), mode, device) == 0; };
       break;

@@ -2,10 +2,12 @@
 // hold locked, and copies kept on file systems that keep coarser times.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 namespace copier {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ProgramResult;
 
 class AsCpTest : public testing::Test, public test::CliFolder {
@@ -24,7 +27,38 @@ class AsCpTest : public testing::Test, public test::CliFolder {
     arguments.push_back("--no-save-results");
     return RunCli(arguments);
   }
+
+  struct stat StatusOf(const std::string& relative) const {
+    struct stat status {};
+    EXPECT_EQ(lstat(Path(relative).c_str(), &status), 0) << relative;
+    return status;
+  }
+
+  void SetModified(const std::string& relative, std::int64_t seconds, std::int64_t nanoseconds) const {
+    const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << relative;
+  }
 };
+
+// A socket is a name a program binds to; the copy is such a name too, bound by nobody, with the socket's
+// mode and times, and a move takes the name away from the source.
+TEST_F(AsCpTest, ASocketIsMadeAnew) {
+  for (const std::string mode : {"--copy", "--move"}) {
+    fs::remove_all(Path("dst"));
+    fs::remove_all(Path("src"));
+    Write("src/a.txt", "a");
+    ASSERT_EQ(mknod(Path("src/socket").c_str(), S_IFSOCK | 0640, 0), 0);
+    SetModified("src/socket", 1200000000, 5);
+    const ProgramResult result = Cli({mode, "--source", "src", "--dest", "dst"});
+    EXPECT_EQ(result.status, 0) << mode << result.out << result.err;
+    const struct stat copy = StatusOf("dst/src/socket");
+    EXPECT_TRUE(S_ISSOCK(copy.st_mode)) << mode;
+    EXPECT_EQ(copy.st_mode & 07777, 0640u) << mode;
+    EXPECT_EQ(copy.st_mtim.tv_sec, 1200000000) << mode;
+    EXPECT_EQ(copy.st_mtim.tv_nsec, 5) << mode;
+    EXPECT_EQ(Exists("src/socket"), mode == "--copy") << mode;
+  }
+}
 
 // Another program's advisory lock (`flock -x`, as a database or a mail reader holds it) is its own
 // business: the file is read as `cp` reads it.
