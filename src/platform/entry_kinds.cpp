@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/replace_lock.h"
 #include "platform/unfinished_file.h"
@@ -80,7 +81,7 @@ std::optional<std::string> LinkTextOf(PathBelow path) {
   return LinkText(folder, static_cast<std::size_t>(status->st_size));
 }
 
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
+bool RecreateSpecial(PathBelow source, PathBelow target, bool replace, std::vector<RefusedAttribute>& missing) {
   const HeldFolder source_folder = HoldFolderOf(source);
   const HeldFolder target_folder = HoldFolderOf(target);
   const auto status = StatusOf(source_folder);
@@ -108,8 +109,11 @@ bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
     default:
       return false;
   }
+  const ExtendedAttributes attributes = ExtendedAttributesOf(source_folder);
   const MakeEntry finish = [&](const std::string& name) {
-    return ApplyMetadata(target_folder, name, *metadata);
+    if (!ApplyMetadata(target_folder, name, *metadata)) return false;
+    missing = GiveExtendedAttributes(target_folder, name, attributes);
+    return true;
   };
   return MakeInPlace(target_folder, replace, make, finish);
 }

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/sendfile.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -376,6 +377,20 @@ TEST_F(FaultFiles, DeletingAndOpeningAreRefused) {
   EXPECT_EQ(Outcome(creat(data.c_str(), 0644)), Failure(EACCES));
   EXPECT_EQ(temp_.ReadFile("data"), content_) << "nothing removed or emptied";
   EXPECT_EQ(faults.Fired(), (Lines{"unlink", "unlink", "unlink", "open", "open", "open", "open"}));
+}
+
+TEST_F(FaultFiles, GivingAnExtendedAttributeFindsNoRoom) {
+  temp_.WriteFile("data", content_);
+  temp_.WriteFile("other", content_);
+  FaultInjection faults(Faults({Os("data")}).RefuseExtendedAttributes());
+  const std::string data = Os("data");
+  const Descriptor file = Open("data", O_RDONLY);
+  EXPECT_EQ(Outcome(setxattr(data.c_str(), "user.a", "1", 1, 0)), Failure(ENOSPC));
+  EXPECT_EQ(Outcome(lsetxattr(data.c_str(), "user.a", "1", 1, 0)), Failure(ENOSPC));
+  EXPECT_EQ(Outcome(fsetxattr(file, "user.a", "1", 1, 0)), Failure(ENOSPC));
+  EXPECT_EQ(Outcome(getxattr(data.c_str(), "user.a", nullptr, 0)), Failure(ENODATA)) << "nothing set";
+  EXPECT_EQ(Outcome(setxattr(Os("other").c_str(), "user.a", "1", 1, 0)), "0");
+  EXPECT_EQ(faults.Fired(), (Lines{"setxattr", "setxattr", "setxattr"}));
 }
 
 // The marker comes as the wait begins, so a test can act while the rename is held.
