@@ -193,11 +193,15 @@ std::optional<FileAttributes> AttributesOf(PathBelow path);
 // What tells that two files hold the same without reading either: the size and the modification time.
 struct FileStamp {
   std::int64_t size = 0;
-  std::int64_t modified_nanoseconds = 0;
-  bool operator==(const FileStamp&) const = default;
+  std::int64_t modified_seconds = 0;  // since the epoch
+  std::int64_t modified_nanoseconds = 0;  // within the second
 };
 // Of a regular file at a path below a folder (a link is not followed); nothing for anything else.
 std::optional<FileStamp> StampOf(PathBelow path);
+// The step, in nanoseconds, in which the file system that holds the path's entry keeps a modification
+// time, where its type tells one coarser than the times themselves can show: two seconds on FAT. 1
+// elsewhere.
+std::int64_t TimeGranularityOf(PathBelow path);
 
 // What a path below a folder finds: whether the folder that would hold its last component exists, and
 // the attribute word of the entry that has that name, as `AttributesOf` gives it, when one has.

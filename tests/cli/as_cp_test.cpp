@@ -72,5 +72,60 @@ TEST_F(AsCpTest, AFileThatAnotherProgramHoldsLockedIsCopied) {
   EXPECT_EQ(Read("dst/src/locked.db"), "data");
 }
 
+// An ext2 file system with 128-byte inodes, which keep times in whole seconds, made in an image and
+// loop-mounted for one test, and removed with it. Making and mounting it needs root and loop devices.
+class WholeSecondsFileSystem {
+ public:
+  WholeSecondsFileSystem(const fs::path& image, const fs::path& folder) : folder_(folder) {
+    fs::create_directories(folder);
+    const ProgramResult steps[] = {
+        test::RunProgram("/usr/bin/truncate", {"-s", "16M", image.string()}, "/"),
+        test::RunProgram("/usr/sbin/mkfs.ext2", {"-q", "-F", "-I", "128", image.string()}, "/"),
+        test::RunProgram("/usr/bin/mount", {"-o", "loop", image.string(), folder.string()}, "/"),
+    };
+    mounted_ = true;
+    for (const ProgramResult& step : steps) {
+      mounted_ = mounted_ && step.status == 0;
+      why_not_ += step.err;
+    }
+  }
+  WholeSecondsFileSystem(const WholeSecondsFileSystem&) = delete;
+  WholeSecondsFileSystem& operator=(const WholeSecondsFileSystem&) = delete;
+  ~WholeSecondsFileSystem() {
+    if (mounted_) test::RunProgram("/usr/bin/umount", {folder_.string()}, "/");
+  }
+
+  bool Mounted() const { return mounted_; }
+  const std::string& WhyNot() const { return why_not_; }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+  std::string why_not_;
+};
+
+// ext2 with 128-byte inodes keeps whole seconds: a run again over a finished copy there still finds every
+// target in place, and a change by a whole second is still a change.
+TEST_F(AsCpTest, SkipIdenticalFindsTheCopiesOnAFileSystemOfWholeSeconds) {
+  const WholeSecondsFileSystem ext2(Path("ext2.img"), Path("ext2"));
+  if (!ext2.Mounted()) GTEST_SKIP() << "no ext2 image could be made and mounted here: " << ext2.WhyNot();
+  Write("src/a.txt", "a");
+  Write("src/b.txt", "b");
+  SetModified("src/a.txt", 1700000000, 999999999);
+  SetModified("src/b.txt", 1700000000, 1);
+  const ProgramResult copy = Cli({"--source", "src", "--dest", "ext2"});
+  ASSERT_EQ(copy.status, 0) << copy.err;
+  ASSERT_EQ(StatusOf("ext2/src/a.txt").st_mtim.tv_nsec, 0) << "the file system keeps whole seconds";
+
+  const ProgramResult again = Cli({"--source", "src", "--dest", "ext2", "--skip-identical"});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_NE(again.out.find("Обработаны файлы:\n   a.txt\n   b.txt\n"), std::string::npos) << again.out;
+
+  SetModified("src/b.txt", 1700000001, 0);
+  const ProgramResult changed = Cli({"--source", "src", "--dest", "ext2", "--skip-identical"});
+  EXPECT_EQ(changed.status, 1);
+  EXPECT_NE(changed.out.find("Такие файлы уже существуют:\n   b.txt\n"), std::string::npos) << changed.out;
+}
+
 }  // namespace
 }  // namespace copier
