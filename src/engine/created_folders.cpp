@@ -73,6 +73,7 @@ void GiveCreatedFoldersTheirAttributes(EngineState& state, WindowOperations& ops
   for (; transfer.CreatedFoldersWithAttributes < transfer.CreatedFolders.size();
        ++transfer.CreatedFoldersWithAttributes) {
     const CreatedFolder& folder = transfer.CreatedFolders[transfer.CreatedFoldersWithAttributes];
+    if (folder.Attributes.read.empty() && folder.Attributes.unread.empty()) continue;
     const HeldFolder held = HoldFolderOf(PathBelow{state.Driver.Folders.Of(folder.Destination), folder.Relative});
     const std::vector<RefusedAttribute> missing = GiveExtendedAttributes(held, held.Name(), folder.Attributes);
     if (missing.empty()) continue;
