@@ -13,8 +13,8 @@
 namespace copier {
 
 // Whether the target has the source's size and modification time (as SameModificationTime compares it),
-// or, for a symbolic link, is a link of the same text. A copy keeps the time, so a target made by an earlier run of the same copy passes; a
-// file merely named alike almost never does.
+// or, for a symbolic link, is a link of the same text. A copy keeps the time, so a target made by an earlier
+// run of the same copy passes; a file merely named alike almost never does.
 bool HoldsSameStamp(PathBelow source, PathBelow target);
 
 // Whether two modification times are one time kept by two file systems in steps of different size, as

@@ -55,7 +55,8 @@ FolderCreation CreateTargetFolders(EngineState& state, std::string_view target_f
   while (!target.empty() && !FolderExists(destination, target)) {
     if (FileNamePart(target) == FileNamePart(source)) {
       if (auto folder = SourceFolderOf(state, source))
-        missing.push_back({destination_path, target, source, folder->metadata, std::move(folder->attributes)});
+        missing.push_back(
+            {destination_path, target, source, folder->metadata, std::move(folder->attributes)});
     }
     target = FolderPart(target);
     source = FolderPart(source);
@@ -74,8 +75,10 @@ void GiveCreatedFoldersTheirAttributes(EngineState& state, WindowOperations& ops
        ++transfer.CreatedFoldersWithAttributes) {
     const CreatedFolder& folder = transfer.CreatedFolders[transfer.CreatedFoldersWithAttributes];
     if (folder.Attributes.read.empty() && folder.Attributes.unread.empty()) continue;
-    const HeldFolder held = HoldFolderOf(PathBelow{state.Driver.Folders.Of(folder.Destination), folder.Relative});
-    const std::vector<RefusedAttribute> missing = GiveExtendedAttributes(held, held.Name(), folder.Attributes);
+    const HeldFolder held =
+        HoldFolderOf(PathBelow{state.Driver.Folders.Of(folder.Destination), folder.Relative});
+    const std::vector<RefusedAttribute> missing =
+        GiveExtendedAttributes(held, held.Name(), folder.Attributes);
     if (missing.empty()) continue;
     if (mode == OperationMode::Move) {
       transfer.SourceFoldersKept.insert(folder.SourcePath);

@@ -11,7 +11,8 @@ std::string MissingAttributesText(const std::vector<RefusedAttribute>& missing) 
     if (i > 0) text += ", ";
     // An attribute's name is the system's bytes, held as every outside name is.
     const RefusedAttribute& attribute = missing[i];
-    text += attribute.name.empty() ? std::string("их список не прочитан"_cpv) : HeldFromSystem(attribute.name);
+    text +=
+        attribute.name.empty() ? std::string("их список не прочитан"_cpv) : HeldFromSystem(attribute.name);
     text += " (" + attribute.reason + ")";
   }
   return text;

@@ -81,7 +81,8 @@ std::optional<std::string> LinkTextOf(PathBelow path) {
   return LinkText(folder, static_cast<std::size_t>(status->st_size));
 }
 
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace, std::vector<RefusedAttribute>& missing) {
+bool RecreateSpecial(PathBelow source, PathBelow target, bool replace,
+                     std::vector<RefusedAttribute>& missing) {
   const HeldFolder source_folder = HoldFolderOf(source);
   const HeldFolder target_folder = HoldFolderOf(target);
   const auto status = StatusOf(source_folder);

@@ -21,7 +21,8 @@ EntryKind KindOf(PathBelow path);
 // Without `replace` this fails when the target's name is taken; with it one rename puts the new entry in
 // place of the old. A regular file or a folder is never made here. `missing` gets the source's extended
 // attributes that the new entry lacks.
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace, std::vector<RefusedAttribute>& missing);
+bool RecreateSpecial(PathBelow source, PathBelow target, bool replace,
+                     std::vector<RefusedAttribute>& missing);
 
 // The text of a symbolic link; nothing for anything else.
 std::optional<std::string> LinkTextOf(PathBelow path);

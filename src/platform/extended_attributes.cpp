@@ -70,7 +70,8 @@ std::string ListedNames(const AttributeCalls& calls, std::vector<RefusedAttribut
   if (length >= 0) return std::string(first.data(), static_cast<std::size_t>(length));
   std::string names;
   if (errno == ERANGE) {
-    length = CallWithRoom(names, [&calls](char* buffer, std::size_t size) { return calls.List(buffer, size); });
+    length =
+        CallWithRoom(names, [&calls](char* buffer, std::size_t size) { return calls.List(buffer, size); });
   }
   if (length >= 0) {
     names.resize(static_cast<std::size_t>(length));
@@ -90,9 +91,8 @@ ExtendedAttributes Read(const AttributeCalls& calls) {
     start = end + 1;
     if (name.empty()) continue;
     std::string value;
-    const ssize_t length = CallWithRoom(value, [&](char* buffer, std::size_t size) {
-      return calls.Get(name.c_str(), buffer, size);
-    });
+    const ssize_t length = CallWithRoom(
+        value, [&](char* buffer, std::size_t size) { return calls.Get(name.c_str(), buffer, size); });
     if (length >= 0) {
       value.resize(static_cast<std::size_t>(length));
       attributes.read.push_back({std::move(name), std::move(value)});

@@ -547,9 +547,8 @@ std::optional<FileStamp> StampOf(PathBelow path) {
 
 std::int64_t TimeGranularityOf(PathBelow path) {
   struct statfs status {};
-  const bool found = InFolderBelow(path, false, [&status](int folder, const std::string&) {
-    return fstatfs(folder, &status) == 0;
-  });
+  const bool found = InFolderBelow(
+      path, false, [&status](int folder, const std::string&) { return fstatfs(folder, &status) == 0; });
   constexpr std::int64_t kTwoSeconds = 2'000'000'000;
   return found && status.f_type == MSDOS_SUPER_MAGIC ? kTwoSeconds : 1;
 }

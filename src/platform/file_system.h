@@ -193,7 +193,7 @@ std::optional<FileAttributes> AttributesOf(PathBelow path);
 // What tells that two files hold the same without reading either: the size and the modification time.
 struct FileStamp {
   std::int64_t size = 0;
-  std::int64_t modified_seconds = 0;  // since the epoch
+  std::int64_t modified_seconds = 0;      // since the epoch
   std::int64_t modified_nanoseconds = 0;  // within the second
 };
 // Of a regular file at a path below a folder (a link is not followed); nothing for anything else.

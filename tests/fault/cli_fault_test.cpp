@@ -196,16 +196,13 @@ TEST_F(CliFaultTest, AnAttributeTheDestinationRefusesIsReportedAndAMoveKeepsItsS
     const char* failure;  // on standard error
   } cases[] = {
       {"a copied file", "dst/src/file.bin", "--copy", "Невозможно создать файлы:",
-       "   file.bin — Невозможно создать файлы: в копии нет расширенных атрибутов: user.note (No space left on "
-       "device)\n"},
+       "   file.bin — Невозможно создать файлы: в копии нет расширенных атрибутов: "},
       {"a moved file", "dst/src/file.bin", "--move", "Не удалены файлы:",
-       "   file.bin — Не удалены файлы: исходный файл оставлен: в копии нет расширенных атрибутов: user.note "
-       "(No space left on device)\n"},
+       "   file.bin — Не удалены файлы: исходный файл оставлен: в копии нет расширенных атрибутов: "},
       {"a copied folder", "dst/src/sub", "--copy", "Не созданы папки:",
-       "в копии нет расширенных атрибутов: user.note (No space left on device)\n"},
+       "sub — Не созданы папки: в копии нет расширенных атрибутов: "},
       {"a moved folder", "dst/src/sub", "--move", "Не удалены папки:",
-       "sub — Не удалены папки: исходная папка оставлена: в копии нет расширенных атрибутов: user.note (No "
-       "space left on device)\n"},
+       "sub — Не удалены папки: исходная папка оставлена: в копии нет расширенных атрибутов: "},
   };
   for (const auto& c : cases) {
     fs::remove_all(Path("dst"));
@@ -220,7 +217,9 @@ TEST_F(CliFaultTest, AnAttributeTheDestinationRefusesIsReportedAndAMoveKeepsItsS
     const ProgramResult result = Copy({c.mode});
     EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_TRUE(Logged(result, c.category)) << c.name << result.out;
-    EXPECT_NE(result.err.find(c.failure), std::string::npos) << c.name << result.err;
+    EXPECT_NE(result.err.find(c.failure + std::string("user.note (No space left on device)\n")),
+              std::string::npos)
+        << c.name << result.err;
     EXPECT_TRUE(Holds("dst/src/file.bin", source)) << c.name;
     EXPECT_EQ(Read("dst/src/sub/inner.txt"), "inner") << c.name;
     EXPECT_EQ(Verdict("\\file.bin"), "+") << c.name;
