@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/cp1251.h"
@@ -30,10 +31,47 @@ std::optional<XXH64_hash_t> Checksum(File& file, std::vector<char>& buffer) {
   }
 }
 
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// The largest power of ten, up to a second, that the part of a time below the second is a whole number of.
+std::int64_t ShownStep(std::int64_t nanoseconds) {
+  if (nanoseconds == 0) return kNanosecondsPerSecond;
+  std::int64_t step = 1;
+  while (nanoseconds % (step * 10) == 0)
+    step *= 10;
+  return step;
+}
+
+// How far apart two times are, in nanoseconds, up to a few seconds; beyond that no step of a file system
+// explains the difference, and the count stops there rather than overflow.
+std::int64_t Distance(const FileTime& one, const FileTime& other) {
+  constexpr std::int64_t kFar = 4;
+  const std::int64_t seconds = std::clamp<std::int64_t>(one.seconds - other.seconds, -kFar, kFar);
+  const std::int64_t difference = seconds * kNanosecondsPerSecond + one.nanoseconds - other.nanoseconds;
+  return difference < 0 ? -difference : difference;
+}
+
 }  // namespace
 
+bool SameModificationTime(const FileTime& source, const FileTime& target, std::int64_t granularity) {
+  const std::int64_t source_step = ShownStep(source.nanoseconds);
+  const std::int64_t target_step = ShownStep(target.nanoseconds);
+  const std::int64_t shown = source_step == target_step ? 1 : std::max(source_step, target_step);
+  // Cut down by one file system or rounded up by another, by less than a step either way.
+  return Distance(source, target) < std::max({granularity, shown, std::int64_t{1}});
+}
+
 bool HoldsSameStamp(PathBelow source, PathBelow target) {
-  if (const std::optional<FileStamp> stamp = StampOf(source)) return stamp == StampOf(target);
+  if (const std::optional<FileStamp> stamp = StampOf(source)) {
+    const std::optional<FileStamp> copy = StampOf(target);
+    if (!copy || copy->size != stamp->size) return false;
+    const FileTime original{stamp->modified_seconds, stamp->modified_nanoseconds};
+    const FileTime copied{copy->modified_seconds, copy->modified_nanoseconds};
+    // The file systems are asked only when the times differ, which a copy within one never makes them.
+    if (original.seconds == copied.seconds && original.nanoseconds == copied.nanoseconds) return true;
+    const std::int64_t granularity = std::max(TimeGranularityOf(source), TimeGranularityOf(target));
+    return SameModificationTime(original, copied, granularity);
+  }
   // A link holds nothing but its text.
   const std::optional<std::string> text = LinkTextOf(source);
   return text && text == LinkTextOf(target);

@@ -80,6 +80,8 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.SourceHandle.Close();
   transfer.TargetHandle.Discard();
   transfer.CreatedFolders.clear();
+  transfer.CreatedFoldersWithAttributes = 0;
+  transfer.SourceFoldersKept.clear();
   transfer.FirstCopies.clear();
   transfer.PlacedTargets.clear();
   transfer.LastMadeFolder = {};

@@ -21,6 +21,7 @@
 #include "engine/window_ops.h"
 #include "job/job_list.h"
 #include "job/questions.h"
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
@@ -120,7 +121,9 @@ struct BridgedFile {
 struct CreatedFolder {
   std::string Destination;
   std::string Relative;  // below Destination
+  std::string SourcePath;
   FileMetadata Source;
+  ExtendedAttributes Attributes;
 };
 
 // Where a file that has more than one name in the source was copied first, so that its other names
@@ -164,6 +167,10 @@ struct TransferState {
   FolderCache SourceFolders;
   FolderCache TargetFolders;
   std::vector<CreatedFolder> CreatedFolders;
+  // How many of them, from the first, have their sources' extended attributes by now; and the source
+  // folders whose copies lack some, which a move keeps.
+  std::size_t CreatedFoldersWithAttributes = 0;
+  std::set<std::string> SourceFoldersKept;
   // By device and inode.
   std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;
   // The targets this operation has put in place, kept while replacing or skipping identical targets is

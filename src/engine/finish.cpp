@@ -85,6 +85,8 @@ void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
   if (source.empty() || (!relative.empty() && !below)) {
     return LogEvent(state, ops, LogCategory::FoldersNotRemoved, path, kOutsideFolderReason);
   }
+  // Its copy lacks some of its attributes, which the log has said already.
+  if (state.Transfer.SourceFoldersKept.contains(path)) return;
   NamedFolder& folder = state.Driver.Folders.Of(source);
   const FolderRemoval removal =
       relative.empty() ? folder.RemoveIfEmpty() : RemoveFolder(PathBelow{folder, *below});
@@ -113,7 +115,10 @@ void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mo
     }
     if (!IsFolderLine(line)) continue;
     const std::string relative = GetAttribute(line, kFolderTag, kPathAttribute);
-    if (mode != OperationMode::Delete) CreateEmptyFolder(state, ops, relative);
+    if (mode != OperationMode::Delete) {
+      CreateEmptyFolder(state, ops, relative);
+      GiveCreatedFoldersTheirAttributes(state, ops, mode);
+    }
     if (mode != OperationMode::Copy) RemoveEmptyFolder(state, ops, relative);
   }
 }
@@ -166,6 +171,7 @@ void FinishOperation(EngineState& state, WindowOperations& ops, const TickContex
   const OperationOptions options = ops.Options();
   // Before the emptied source folders are looked at.
   DeleteSourcesOfDurableCopies(state, ops);
+  GiveCreatedFoldersTheirAttributes(state, ops, options.Mode);
   if (options.EmptyFolders && driver.RunState == RunStateValue::Process)
     EmptyFolderPass(state, ops, options.Mode);
   if (state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen()) {

@@ -13,6 +13,7 @@
 #include "engine/copy_check.h"
 #include "engine/created_folders.h"
 #include "engine/log_event.h"
+#include "engine/missing_attributes.h"
 #include "engine/progress.h"
 #include "engine/source_deletion.h"
 #include "engine/target_names.h"
@@ -20,6 +21,7 @@
 #include "platform/cp1251.h"
 #include "platform/data_regions.h"
 #include "platform/entry_kinds.h"
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/rename_move.h"
 
@@ -35,6 +37,7 @@ constexpr std::string_view kPlacedByThisOperationReason = "файл с таки�
 constexpr std::string_view kShrunkSinceScanReason = "файл стал короче, чем при сборе информации о нём"_cpv;
 constexpr std::string_view kKeptDamagedSourceReason =
     "исходный файл оставлен: в копии нечитаемые места заполнены нулями"_cpv;
+constexpr std::string_view kKeptForAttributesReason = "исходный файл оставлен: "_cpv;
 
 bool IsParentComponent(std::string_view relative) {
   std::size_t start = 0;
@@ -244,7 +247,7 @@ class TransferRun {
   // A link, FIFO or device node is made anew, never opened: a link is never followed, and opening a FIFO
   // would wait for its writer.
   bool PlaceSpecial(PathBelow source, PathBelow target) {
-    if (!RecreateSpecial(source, target, options_.ReplaceExisting))
+    if (!RecreateSpecial(source, target, options_.ReplaceExisting, missing_attributes_))
       return Fail(LogCategory::FilesNotCreated, LastFailureReason());
     placed_without_data_ = true;
     return true;
@@ -501,9 +504,9 @@ class TransferRun {
     File& target = transfer.TargetHandle.Data();
     if (!EndTargetAtSize(transfer, state_.Counters.FileBytesDone)) return DiscardTarget(LastFailureReason());
     if (const std::optional<std::string> mismatch = VerifyTarget()) return DiscardTarget(*mismatch);
-    // Its shared lock would keep the copy from the place of an old target that is another name of it.
-    transfer.SourceHandle.Close();
     if (transfer.SourceMetadata) ApplyMetadata(target, *transfer.SourceMetadata);
+    missing_attributes_ = CopyExtendedAttributes(transfer.SourceHandle, target);
+    transfer.SourceHandle.Close();
     if (transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
       RememberFirstCopy();
       return;
@@ -558,11 +561,24 @@ class TransferRun {
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;
     TransferResult result = TransferResult::LineDone;
-    if (options_.Mode == OperationMode::Move && !renamed_) {
+    if (!missing_attributes_.empty()) {
+      LogMissingAttributes();
+    } else if (options_.Mode == OperationMode::Move && !renamed_) {
       if (const auto target = TargetBelowFolder()) DeleteSourceWhenDurable(state_, *target);
     }
     if (options_.Mode == OperationMode::Delete && SliceUsedUp()) result = TransferResult::LineDoneSliceUsedUp;
     return CancelCheck(result);
+  }
+
+  // The copy is in place and counts as done, but without what its file system refused of its source's
+  // attributes; a move keeps its source, the one place they are still kept.
+  void LogMissingAttributes() {
+    const std::string missing = MissingAttributesText(missing_attributes_);
+    if (options_.Mode == OperationMode::Move) {
+      Log(LogCategory::FilesNotDeleted, std::string(kKeptForAttributesReason) + missing);
+    } else {
+      Log(LogCategory::FilesNotCreated, missing);
+    }
   }
 
   // False, and logged, when the source stays.
@@ -602,6 +618,8 @@ class TransferRun {
   // the source itself under its new name.
   bool placed_without_data_ = false;
   bool renamed_ = false;
+  // The extended attributes of the source that its copy lacks.
+  std::vector<RefusedAttribute> missing_attributes_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/replace_lock.h"
 #include "platform/unfinished_file.h"
@@ -80,7 +81,8 @@ std::optional<std::string> LinkTextOf(PathBelow path) {
   return LinkText(folder, static_cast<std::size_t>(status->st_size));
 }
 
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
+bool RecreateSpecial(PathBelow source, PathBelow target, bool replace,
+                     std::vector<RefusedAttribute>& missing) {
   const HeldFolder source_folder = HoldFolderOf(source);
   const HeldFolder target_folder = HoldFolderOf(target);
   const auto status = StatusOf(source_folder);
@@ -99,14 +101,20 @@ bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
     }
     case EntryKind::Fifo:
     case EntryKind::Device:
+    // A socket node is only a name that a program may bind to; the node made here is one too, as
+    // `cp -a` makes it, bound by nobody yet.
+    case EntryKind::Socket:
       make = [folder, mode = status->st_mode & (S_IFMT | 0777), device = status->st_rdev](
                  const std::string& name) { return mknodat(folder, name.c_str(), mode, device) == 0; };
       break;
     default:
       return false;
   }
+  const ExtendedAttributes attributes = ExtendedAttributesOf(source_folder);
   const MakeEntry finish = [&](const std::string& name) {
-    return ApplyMetadata(target_folder, name, *metadata);
+    if (!ApplyMetadata(target_folder, name, *metadata)) return false;
+    missing = GiveExtendedAttributes(target_folder, name, attributes);
+    return true;
   };
   return MakeInPlace(target_folder, replace, make, finish);
 }

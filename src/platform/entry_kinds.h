@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/extended_attributes.h"
 #include "platform/file_system.h"
 
 namespace copier {
@@ -15,10 +17,12 @@ enum class EntryKind { Missing, RegularFile, Folder, SymbolicLink, Fifo, Device,
 EntryKind KindOf(PathBelow path);
 
 // Makes at the target what the source is, without reading it: a symbolic link with the same text, a FIFO,
-// or (as root) a device node of the same numbers, with the source's mode, owner and times. Without
-// `replace` this fails when the target's name is taken; with it one rename puts the new entry in place of
-// the old. A socket, a regular file or a folder is never made here.
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace);
+// a socket node, or (as root) a device node of the same numbers, with the source's mode, owner and times.
+// Without `replace` this fails when the target's name is taken; with it one rename puts the new entry in
+// place of the old. A regular file or a folder is never made here. `missing` gets the source's extended
+// attributes that the new entry lacks.
+bool RecreateSpecial(PathBelow source, PathBelow target, bool replace,
+                     std::vector<RefusedAttribute>& missing);
 
 // The text of a symbolic link; nothing for anything else.
 std::optional<std::string> LinkTextOf(PathBelow path);

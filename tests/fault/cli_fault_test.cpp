@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -178,6 +180,53 @@ TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
     EXPECT_EQ(Verdict("\\file.bin"), c.verdict) << c.name;
     EXPECT_TRUE(Holds("src/file.bin", source)) << c.name;
     EXPECT_FALSE(faults.Fired().empty()) << c.name;
+  }
+}
+
+// A destination that refuses an extended attribute still gets the data; the log names the file or folder
+// and the attribute with the system's reason, and a move keeps the source, the one place the attribute is
+// still kept.
+TEST_F(CliFaultTest, AnAttributeTheDestinationRefusesIsReportedAndAMoveKeepsItsSource) {
+  const std::string note = "hello";
+  const struct {
+    const char* name;
+    std::string refused;  // the target that refuses
+    std::string mode;
+    const char* category;
+    const char* failure;  // on standard error
+  } cases[] = {
+      {"a copied file", "dst/src/file.bin", "--copy", "Невозможно создать файлы:",
+       "   file.bin — Невозможно создать файлы: в копии нет расширенных атрибутов: "},
+      {"a moved file", "dst/src/file.bin", "--move", "Не удалены файлы:",
+       "   file.bin — Не удалены файлы: исходный файл оставлен: в копии нет расширенных атрибутов: "},
+      {"a copied folder", "dst/src/sub", "--copy", "Не созданы папки:",
+       "sub — Не созданы папки: в копии нет расширенных атрибутов: "},
+      {"a moved folder", "dst/src/sub", "--move", "Не удалены папки:",
+       "sub — Не удалены папки: исходная папка оставлена: в копии нет расширенных атрибутов: "},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Path("dst"));
+    fs::remove_all(Path("src"));
+    fs::create_directories(Path("dst/src"));
+    Write("src/file.bin", source);
+    Write("src/sub/inner.txt", "inner");
+    const fs::path refused_source = Path("src" + c.refused.substr(std::string("dst/src").size()));
+    ASSERT_EQ(setxattr(refused_source.c_str(), "user.note", note.data(), note.size(), 0), 0);
+    // A refused file is moved by copying, as across file systems.
+    const FaultInjection faults(Faults({Path(c.refused)}).RefuseExtendedAttributes().RefuseRename());
+    const ProgramResult result = Copy({c.mode});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_TRUE(Logged(result, c.category)) << c.name << result.out;
+    EXPECT_NE(result.err.find(c.failure + std::string("user.note (No space left on device)\n")),
+              std::string::npos)
+        << c.name << result.err;
+    EXPECT_TRUE(Holds("dst/src/file.bin", source)) << c.name;
+    EXPECT_EQ(Read("dst/src/sub/inner.txt"), "inner") << c.name;
+    EXPECT_EQ(Verdict("\\file.bin"), "+") << c.name;
+    EXPECT_EQ(Exists("src/file.bin"), c.mode == "--copy" || c.refused == "dst/src/file.bin") << c.name;
+    EXPECT_EQ(Exists("src/sub"), c.mode == "--copy" || c.refused == "dst/src/sub") << c.name;
+    const std::vector<std::string> fired = faults.Fired();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "setxattr"), 1) << c.name;
   }
 }
 
