@@ -194,12 +194,16 @@ class TransferRun {
 
   // A move deletes the source of a target it takes as identical, so there the target must hold the same
   // bytes: a size and time alike by chance (a file rewritten within the time's resolution, or given an old
-  // time back) would lose the source's data. A copy trusts the stamp and reads nothing. Nothing when the
-  // target counts as identical; otherwise why not.
+  // time back) would lose the source's data. A copy trusts the stamp and reads nothing, and a link holds
+  // nothing but the text the stamp compared. Nothing when the target counts as identical; otherwise why
+  // not.
   std::optional<std::string> MoveMismatch(PathBelow source, PathBelow target) {
     if (options_.Mode != OperationMode::Move) return std::nullopt;
+    TransferState& transfer = Transfer();
+    transfer.SourceMetadata = MetadataOf(source);
+    if (transfer.SourceMetadata && !transfer.SourceMetadata->regular) return std::nullopt;
     ContentComparison compared = CompareContent(source, target, state_.Driver.TransferBuffer);
-    Transfer().SourceMetadata = compared.source;
+    transfer.SourceMetadata = compared.source;
     return compared.mismatch;
   }
 

@@ -291,7 +291,8 @@ TEST_F(CliFaultTest, AMoveKeepsASourceChangedAfterItsCopy) {
   }
 }
 
-// A move deletes the source of a target it skips as identical, so there identical means the same bytes.
+// A move deletes the source of a target it skips as identical, so there identical means the same bytes,
+// and for a link the same text.
 TEST_F(CliFaultTest, AMoveSkipsOnlyATargetThatHoldsTheSameBytes) {
   const struct {
     const char* name;
@@ -308,6 +309,8 @@ TEST_F(CliFaultTest, AMoveSkipsOnlyATargetThatHoldsTheSameBytes) {
   for (const auto& c : cases) {
     Write("cfg/conf", "NEW-CONTENT");
     Write("dst/cfg/conf", c.target);
+    fs::create_symlink("conf", Path("cfg/link"));
+    if (!Exists("dst/cfg/link")) fs::create_symlink("conf", Path("dst/cfg/link"));
     const auto time = fs::file_time_type(std::chrono::seconds(1));  // as `touch -d @1` gives both
     fs::last_write_time(Path("cfg/conf"), time);
     fs::last_write_time(Path("dst/cfg/conf"), time);
@@ -318,6 +321,8 @@ TEST_F(CliFaultTest, AMoveSkipsOnlyATargetThatHoldsTheSameBytes) {
     EXPECT_EQ(result.status, c.status) << c.name << result.out << result.err;
     EXPECT_EQ(Exists("cfg/conf"), c.source_stays) << c.name;
     EXPECT_EQ(Read("dst/cfg/conf"), c.target_after) << c.name;
+    EXPECT_FALSE(Exists("cfg/link")) << c.name;
+    EXPECT_EQ(fs::read_symlink(Path("dst/cfg/link")), "conf") << c.name;
     if (!c.source_stays) continue;
     EXPECT_EQ(Read("cfg/conf"), "NEW-CONTENT") << c.name;
     EXPECT_TRUE(Logged(result, "Такие файлы уже существуют:")) << c.name << result.out;
