@@ -62,7 +62,9 @@ bool DeleteSourceFile(EngineState& state, WindowOperations& ops, const std::stri
   const std::optional<std::string> kept =
       RemoveBelowFolder(state, path, folder, [](PathBelow source) -> std::optional<std::string> {
         if (DeleteFile(source) || DeleteSpecial(source)) return std::nullopt;
-        return LastFailureReason();
+        const std::string reason = LastFailureReason();
+        if (KindOf(source) == EntryKind::Folder) return std::string(kSourceNowFolderReason);
+        return reason;
       });
   if (kept) LogFileEvent(state, ops, LogCategory::FilesNotDeleted, path, folder, *kept);
   return !kept;

@@ -31,7 +31,6 @@ constexpr std::string_view kUnspellableReason = "имя не записывае�
 constexpr std::string_view kExistsReason = "файл с таким именем уже есть"_cpv;
 constexpr std::string_view kReadOnlyTargetReason = "файл с таким именем только для чтения"_cpv;
 constexpr std::string_view kFolderAtTargetReason = "на месте файла папка с таким же именем"_cpv;
-constexpr std::string_view kSourceNowFolderReason = "на месте файла теперь папка"_cpv;
 constexpr std::string_view kSameFileReason = "это и есть исходный файл"_cpv;
 constexpr std::string_view kPlacedByThisOperationReason = "файл с таким именем уже создан этой операцией"_cpv;
 constexpr std::string_view kShrunkSinceScanReason = "файл стал короче, чем при сборе информации о нём"_cpv;
@@ -175,7 +174,6 @@ class TransferRun {
       const std::string reason = LastFailureReason();
       const EntryKind kind = KindOf(source_below);
       if (IsSpecial(kind)) return PlaceSpecial(source_below, target_below);
-      // A folder opens, and is then refused for what it is, which leaves no reason of the system's.
       if (kind == EntryKind::Folder) return Fail(LogCategory::FilesNotOpened, kSourceNowFolderReason);
       return Fail(LogCategory::FilesNotOpened, reason);
     }

@@ -386,6 +386,13 @@ TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
   EXPECT_EQ(Verdict("\\shrunk.bin"), "+");
   EXPECT_TRUE(Holds("dst/src/shrunk.bin", source.substr(0, 1000) + std::string(kSize - 1000, '\0')));
   EXPECT_EQ(Read("src/shrunk.bin"), source.substr(0, 1000));
+
+  const ProgramResult deleted = RunCli({"--job", "job.txt", "--delete", "--no-rescan", "--no-save-results"});
+  EXPECT_EQ(deleted.status, 1);
+  EXPECT_NE(deleted.err.find("now_a_folder — Не удалены файлы: на месте файла теперь папка\n"),
+            std::string::npos)
+      << deleted.err;
+  EXPECT_TRUE(fs::is_directory(Path("src/now_a_folder")));
 }
 
 TEST_F(CliFaultTest, ATargetFolderThatCannotBeMadeFailsItsFiles) {
