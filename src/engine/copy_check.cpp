@@ -51,6 +51,10 @@ std::int64_t Distance(const FileTime& one, const FileTime& other) {
   return difference < 0 ? -difference : difference;
 }
 
+std::optional<XXH64_hash_t> ChecksumFromStart(File& file, std::vector<char>& buffer) {
+  return file.Seek(0) ? Checksum(file, buffer) : std::nullopt;
+}
+
 }  // namespace
 
 bool SameModificationTime(const FileTime& source, const FileTime& target, std::int64_t granularity) {
@@ -83,11 +87,29 @@ bool NamesOneFile(PathBelow source, PathBelow target) {
   return second && first->device == second->device && first->inode == second->inode;
 }
 
+ContentComparison CompareContent(PathBelow source, PathBelow target, std::vector<char>& buffer) {
+  FileMetadata opened;
+  File source_file = File::OpenForReading(source, opened);
+  if (!source_file.IsOpen())
+    return {std::nullopt, "исходный файл не читается для сравнения: "_cp + LastFailureReason()};
+  File target_file = File::OpenForReading(target);
+  const std::optional<XXH64_hash_t> target_sum =
+      target_file.IsOpen() ? ChecksumFromStart(target_file, buffer) : std::nullopt;
+  if (!target_sum)
+    return {opened, "файл с таким именем не читается для сравнения: "_cp + LastFailureReason()};
+  const std::optional<XXH64_hash_t> source_sum = ChecksumFromStart(source_file, buffer);
+  if (!source_sum) return {opened, "исходный файл не читается для сравнения: "_cp + LastFailureReason()};
+  if (*source_sum != *target_sum)
+    return {opened,
+            std::string("файл с таким именем уже есть, его размер и время те же, а содержимое другое"_cpv)};
+  return {opened, std::nullopt};
+}
+
 std::optional<std::string> CopyMismatch(File& source, File& copy, std::vector<char>& buffer) {
   const std::optional<XXH64_hash_t> copy_sum =
-      copy.DropCachedPages() && copy.Seek(0) ? Checksum(copy, buffer) : std::nullopt;
+      copy.DropCachedPages() ? ChecksumFromStart(copy, buffer) : std::nullopt;
   if (!copy_sum) return "копия не читается для проверки: "_cp + LastFailureReason();
-  const std::optional<XXH64_hash_t> original_sum = source.Seek(0) ? Checksum(source, buffer) : std::nullopt;
+  const std::optional<XXH64_hash_t> original_sum = ChecksumFromStart(source, buffer);
   if (!original_sum) return "исходный файл не читается для проверки: "_cp + LastFailureReason();
   if (*copy_sum != *original_sum) return std::string("копия не совпадает с исходным файлом"_cpv);
   return std::nullopt;

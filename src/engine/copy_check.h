@@ -1,5 +1,5 @@
 // Checks of a copy against its source: a target that already holds what the source holds, told without
-// reading either, and a finished copy read back from the disk before it gets its name.
+// reading either or by reading both, and a finished copy read back from the disk before it gets its name.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,14 @@ bool SameModificationTime(const FileTime& source, const FileTime& target, std::i
 // Whether the two names name one file: the same entry reached by two paths, or two hard links of it. Such
 // a target is the source itself, which no replacing or skipping may take for a copy.
 bool NamesOneFile(PathBelow source, PathBelow target);
+
+// Of two files that have one stamp, whether they also hold the same bytes.
+struct ContentComparison {
+  std::optional<FileMetadata> source;   // the source as it was opened, when it could be
+  std::optional<std::string> mismatch;  // nothing when the bytes agree; otherwise why not (Windows-1251)
+};
+// Reads both whole and compares them by a checksum of each; the buffer serves both reads.
+ContentComparison CompareContent(PathBelow source, PathBelow target, std::vector<char>& buffer);
 
 // Reads the source and the copy from their starts, the copy past the system's cache, through the
 // descriptors they were copied with, and compares them by a checksum of each. Nothing when they agree;

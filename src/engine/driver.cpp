@@ -87,6 +87,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.LastMadeFolder = {};
   transfer.RenamesAcross.clear();
   transfer.AwaitingSync.clear();
+  transfer.SourcesKept.clear();
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

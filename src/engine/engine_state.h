@@ -131,14 +131,21 @@ struct CreatedFolder {
 struct FirstCopy {
   std::string Destination;
   std::string Relative;  // below Destination
+  // A target found in place, skipped as identical, is a file of its own: the other names of its source
+  // are linked to it, and a move that renamed them instead would part them from it.
+  bool FoundInPlace = false;
 };
 
-// The source of a file that a move copied, deleted once the copy is on the disk.
+// The source of a file that a move copied, deleted once the copy is on the disk and only while its name
+// still holds the file that was copied.
 struct AwaitingSource {
   std::string Path;
-  std::string Folder;       // the block's source folder
-  std::string Destination;  // the block's destination folder
-  std::string Target;       // the copy, below Destination
+  std::string Folder;              // the block's source folder
+  std::string Destination;         // the block's destination folder
+  std::string Target;              // the copy, below Destination
+  std::uint64_t TargetDevice = 0;  // the file system that must be synced first
+  FileMetadata Copied;             // the source as it was opened for the copy
+  LineIndex Line = 0;              // its file line
 };
 
 // The folder this operation made for the targets now going into it, and the targets named there since.
@@ -181,6 +188,8 @@ struct TransferState {
   std::set<std::pair<std::uint64_t, std::string>> RenamesAcross;
   // In the order their files were done.
   std::vector<AwaitingSource> AwaitingSync;
+  // The lines of the files whose copies are done but whose sources stayed.
+  std::vector<LineIndex> SourcesKept;
 };
 
 // Created empty at every tick and handed to what the tick calls.

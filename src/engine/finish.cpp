@@ -125,14 +125,20 @@ void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mo
 
 // An operation the user cancelled says so, also when the transfer stopped it: "completed successfully"
 // after a cancel would claim files were handled that never were. Failures before the cancel are shown all
-// the same, so that the user can list them.
+// the same, so that the user can list them. Nor is a copy whose unreadable parts hold zeros a success,
+// though the user let them be filled: the log says how many files are damaged so.
 void AppendClosingLine(EngineState& state, WindowOperations& ops, bool failures) {
   if (state.Driver.StoppedByCancel) {
     AppendToLog(state, ops, "\r\nОперация отменена пользователем!"_cpv);
-  } else if (failures) {
+  } else if (failures || !state.BridgedFiles.empty()) {
     AppendToLog(state, ops, "\r\nОперация завершена с ошибками!"_cpv);
   } else {
     AppendToLog(state, ops, "\r\nОперация завершена успешно!"_cpv);
+  }
+  if (!state.BridgedFiles.empty()) {
+    AppendToLog(state, ops,
+                "Количество файлов с нечитаемыми местами, заполненными нулями: "_cp +
+                    std::to_string(state.BridgedFiles.size()));
   }
 }
 
@@ -170,7 +176,7 @@ void FinishOperation(EngineState& state, WindowOperations& ops, const TickContex
   DriverState& driver = state.Driver;
   const OperationOptions options = ops.Options();
   // Before the emptied source folders are looked at.
-  DeleteSourcesOfDurableCopies(state, ops);
+  DeleteLastSourcesOfDurableCopies(state, ops);
   GiveCreatedFoldersTheirAttributes(state, ops, options.Mode);
   if (options.EmptyFolders && driver.RunState == RunStateValue::Process)
     EmptyFolderPass(state, ops, options.Mode);

@@ -623,6 +623,32 @@ bool DeleteFile(PathBelow path) {
   });
 }
 
+namespace {
+
+// The change time tells what the size and the modification time may not: data written back with its old
+// time. A move that deletes one name of a file changes it for the other names as well, though, so it
+// cannot tell for a file of several names.
+bool Unchanged(const FileMetadata& copied, const struct stat& status) {
+  const FileMetadata now = MetadataFromStatus(status);
+  return now.device == copied.device && now.inode == copied.inode && now.size == copied.size &&
+         now.modified == copied.modified && (now.changed == copied.changed || copied.link_count > 1);
+}
+
+}  // namespace
+
+SourceDeletion DeleteIfUnchanged(PathBelow path, const FileMetadata& copied) {
+  return InFolderBelow(path, SourceDeletion::Failed, [&copied](int folder, const std::string& name) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return SourceDeletion::Failed;
+    if (!Unchanged(copied, status)) return SourceDeletion::Changed;
+    if (S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0) {
+      RefuseReadOnly();
+      return SourceDeletion::Failed;
+    }
+    return unlinkat(folder, name.c_str(), 0) == 0 ? SourceDeletion::Deleted : SourceDeletion::Failed;
+  });
+}
+
 bool RenameFile(std::string_view from, std::string_view to) {
   const auto os_from = OsPath(from);
   const auto os_to = OsPath(to);

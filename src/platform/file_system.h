@@ -221,6 +221,17 @@ FolderRemoval RemoveFolder(PathBelow path);
 bool DeleteFile(std::string_view path);
 // Below a folder only a regular file is deleted, never a link or anything else a job line might name.
 bool DeleteFile(PathBelow path);
+// How the deletion of a moved file's source went.
+enum class SourceDeletion {
+  Deleted,
+  Changed,  // the name holds another file now, or the file was changed since it was copied
+  Failed,   // errno holds the reason
+};
+// Deletes the entry at a path below a folder (a regular file, or a link, FIFO or device node itself) only
+// while it is the file `copied` describes, unchanged: a move deletes a source well after it copied it, and
+// meanwhile a program may have saved a new version under the name or written into the file. A read-only
+// file stays, as with DeleteFile.
+SourceDeletion DeleteIfUnchanged(PathBelow path, const FileMetadata& copied);
 bool RenameFile(std::string_view from, std::string_view to);
 // Gives a file a name that nothing has yet: false, with nothing changed, when the name is taken.
 bool RenameToNewName(std::string_view from, std::string_view to);
