@@ -34,8 +34,10 @@ int BadUsage(std::string_view error) {
 int main(int argc, char** argv) {
   using namespace copier;
   // The settings, the fault log and the results files go to the program's folder, or to the one named.
-  const ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
+  ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
   if (!program.error.empty()) return BadUsage(program.error);
+  // The window keeps its settings there from the start.
+  if (const std::string_view error = MakeProgramFolder(program); !error.empty()) return BadUsage(error);
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("copier"));
   application.setDesktopFileName(QStringLiteral("copier"));

@@ -2,10 +2,13 @@
 // middle of it and the scripted window standing in for the rest of the program.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/driver.h"
 #include "engine/start.h"
@@ -83,6 +86,50 @@ TEST(ReviewEndToEnd, AFileMovedToTheForbiddenListIsNotCopiedAndEveryOtherFileIs)
   EXPECT_EQ(temp.ReadFile("src\\sub\\left out.txt"), "no");
   EXPECT_EQ(window.log_panel.back(), "Операция завершена успешно!"_cp);
   EXPECT_EQ(state.Counters.FilesSkipped, 1);
+}
+
+// The file saved from the review is the user's: the results of the run replace it, and no numbered copy
+// of its name appears beside it.
+TEST(ReviewEndToEnd, AJobSavedFromTheReviewIsReplacedByTheResultsOfThatRun) {
+  TempFolder temp;
+  temp.MakeFolder("program");
+  temp.MakeFolder("jobs");
+  temp.MakeFolder("src");
+  temp.WriteFile("src\\a.txt", "aaa");
+
+  EngineState state(temp.Child("program"));
+  TForm2 form(state);
+  ReviewedWindow window(form);
+  window.options.SourceFolder = temp.TypedPath("src");
+  window.options.DestinationFolder = temp.TypedPath("dst");
+  window.options.SaveResults = true;
+  const QString job = QString::fromStdString(temp.OsChild("jobs\\job1.txt").string());
+  WhenModalShown([&](QWidget&) {
+    WhenModalShown([&](QWidget& shown) {
+      auto* dialog = qobject_cast<QFileDialog*>(&shown);
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(job);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    form.Button9->click();
+    EXPECT_NE(temp.ReadFile("jobs\\job1.txt").find("инфо=\"\">"_cp), std::string::npos)
+        << "saved as reviewed";
+    form.Button10->click();
+  });
+  ASSERT_TRUE(StartOperation(state, window));
+  for (int tick = 0; tick < 1000 && state.Driver.RunState != RunStateValue::Stop; ++tick)
+    Tick(state, window);
+
+  ASSERT_EQ(state.Driver.RunState, RunStateValue::Stop);
+  EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "aaa");
+  EXPECT_NE(temp.ReadFile("jobs\\job1.txt").find("<Файл путь=\"\\a.txt\" размер=\"3 байта\" инфо=\"+\">"_cp),
+            std::string::npos);
+  std::vector<std::string> jobs;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.OsChild("jobs")))
+    jobs.push_back(entry.path().filename().string());
+  EXPECT_EQ(jobs, std::vector<std::string>{"job1.txt"});
+  for (const auto& entry : std::filesystem::directory_iterator(temp.OsChild("program")))
+    EXPECT_FALSE(entry.path().extension() == ".txt") << entry.path() << ": no dated results beside it";
 }
 
 }  // namespace
