@@ -235,6 +235,7 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
   WriteJob("job.txt", {"<Исходная_папка путь=\"" + (root / "src").string() + "\">",
                        "<Конечная_папка путь=\"" + (root / "dst").string() + "\">"});
   fs::create_symlink("job.txt", root / "link.txt");
+  fs::create_hard_link(root / "job.txt", root / "hard.txt");
   Write("no-source.txt", "<Source path=\"src\">\r\n");
   const std::string job = Read("job.txt");
   const struct {
@@ -249,6 +250,9 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
       {{"--job", "missing.txt", "--copy"}, 3, "Невозможно прочитать файл: "},
       {{"--job", "no-source.txt", "--copy"}, 3, "В файле нет ни одной исходной папки: "},
       {{"--job", "job.txt", "--copy", "--results", "./job.txt"},
+       64,
+       "результаты нельзя записать поверх файла задания"},
+      {{"--job", "job.txt", "--copy", "--results", "hard.txt"},
        3,
        "Результаты нельзя записать поверх файла задания"},
       {{"--job", "job.txt", "--copy", "--results", "link.txt"},
