@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "common/formatting.h"
 #include "common/paths.h"
@@ -453,6 +454,25 @@ TEST_F(DriverTest, AFaultInATickIsLoggedOnceAndTheStageTriedAgain) {
   ASSERT_TRUE(LoadTextFile(faults_logged, temp.Child("program\\Ошибки программы.txt"_cpv)));
   ASSERT_EQ(faults_logged.size(), 1u);
   EXPECT_TRUE(faults_logged[0].starts_with("procedure TForm1.Timer1Timer: Ошибка на этапе 3 ("_cp));
+}
+
+// copier-cli without a home folder runs with no program folder: its fault log would lie at the root.
+TEST_F(DriverTest, WithoutAProgramFolderAFaultIsLoggedNowhere) {
+  const std::filesystem::path at_the_root = "/" + Utf8FromCp1251("Ошибки программы.txt"_cpv);
+  ASSERT_FALSE(std::filesystem::exists(at_the_root));
+  temp.WriteFile("src\\a.txt", "a");
+  state.ProgramFolder.clear();
+  bool thrown = false;
+  window.review_action = [&] {
+    if (!std::exchange(thrown, true)) throw std::runtime_error("review failed");
+    ExecuteAsShown();
+  };
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "a");
+  EXPECT_FALSE(std::filesystem::exists(at_the_root));
+  std::filesystem::remove(at_the_root);
 }
 
 TEST_F(DriverTest, TheStartRefusesWhatCannotRunAndChangesNothing) {
