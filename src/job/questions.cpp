@@ -115,6 +115,8 @@ class TracedPath {
 
 std::string SubstitutePlaceholders(const QuestionList& questions, std::string path) {
   const auto& names = questions.QuestionNames;
+  // The path of every file passes here: most hold no placeholder, and no job asks a question.
+  if (names.empty() || path.find('<') == std::string::npos) return path;
   TracedPath traced(std::move(path));
   std::size_t scan = 0;
   while (true) {
