@@ -118,6 +118,9 @@ std::string SubstitutePlaceholders(const QuestionList& questions, std::string pa
   // The path of every file passes here: most hold no placeholder, and no job asks a question.
   if (names.empty() || path.find('<') == std::string::npos) return path;
   TracedPath traced(std::move(path));
+  // The wordings found with nothing to substitute since the path last changed: a cycle, or a path that
+  // would grow too long. Their other placeholders are passed by at once, however many there are.
+  std::vector<bool> passed_by(names.size(), false);
   std::size_t scan = 0;
   while (true) {
     const std::string& text = traced.Text();
@@ -127,10 +130,15 @@ std::string SubstitutePlaceholders(const QuestionList& questions, std::string pa
     const auto match = std::find_if(names.begin(), names.end(),
                                     [&](const std::string& name) { return token == "<" + name + ">"; });
     const auto index = static_cast<std::size_t>(match - names.begin());
+    scan = open + 1;
+    if (match == names.end() || passed_by[index]) continue;
     // An answer may hold another placeholder, so the scan starts over after each substitution.
-    const bool substituted =
-        match != names.end() && traced.Substitute(token, index, questions.QuestionAnswers[index]);
-    scan = substituted ? 0 : open + 1;
+    if (traced.Substitute(token, index, questions.QuestionAnswers[index])) {
+      passed_by.assign(names.size(), false);
+      scan = 0;
+    } else {
+      passed_by[index] = true;
+    }
   }
 }
 
