@@ -19,6 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # ctest runs the test programs under wine64 itself: Debian's /usr/bin/wine wrapper looks for a 32-bit
-# wine first and warns on every run without one.
-find_program(COPIER_WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${COPIER_WINE64})
+# wine first and warns on every run without one. Without wine the programs still build.
+find_program(COPIER_WINE64 wine64 PATHS /usr/lib/wine)
+if(COPIER_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${COPIER_WINE64})
+endif()

@@ -30,6 +30,7 @@ run_under_wine() {
   local dir=$1
   local wine64
   wine64=$(sed -n 's/^COPIER_WINE64:FILEPATH=//p' "$dir/CMakeCache.txt")
+  [[ -x $wine64 ]] || { echo "cmake/mingw-w64.cmake found no wine64 to run the tests with" >&2; exit 1; }
   local wineserver=${wine64%/*}/wineserver
   export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=${WINEDEBUG-fixme-all}
   mkdir -p "$WINEPREFIX"
