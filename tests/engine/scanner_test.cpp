@@ -514,6 +514,8 @@ TEST_F(ScannerTest, ANoticeIsRefreshedAtMostOncePerScreenFrame) {
     double since_last_refresh;
     std::size_t refreshes;
   } cases[] = {{5, 0}, {12, 0}, {40, 1}};
+  // A clock that stands still, so that a slow scan on a loaded machine cannot reach the next frame.
+  state.Clock = [] { return 1000.0; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.since_last_refresh);
     window.notices.at(0).texts.resize(1);
