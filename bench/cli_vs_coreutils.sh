@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Times copier-cli against the system's tools on the same trees in one run and prints the ratios, of the
 # wall time and of the processor time (user + system), with the target each ratio should meet:
-#   move 4 x 256 MiB, and 20,000 x 4 KiB in 200 folders, within one disk  vs a per-file rename loop
-#   copy 4 x 256 MiB on tmpfs, and on disk                                 vs cp -a
-#   copy 20,000 x 4 KiB in 200 folders on tmpfs                            vs cp -a
-#   move 20,000 x 4 KiB from tmpfs to disk                                 vs cp -a, sync, rm -r
-#   delete 20,000 x 4 KiB on tmpfs                                         vs rm -r
+#   move 4 x 256 MiB within one disk            vs the same move of 4 empty files (the data is not the subject)
+#   move 20,000 x 4 KiB in 200 folders, disk    vs the move floor (bench/move_floor.c)
+#   copy 4 x 256 MiB on tmpfs, and on disk      vs cp -a
+#   copy 20,000 x 4 KiB on tmpfs, and on disk   vs cp -a
+#   move 20,000 x 4 KiB from tmpfs to disk      vs cp -a, sync, rm -r
+#   delete 20,000 x 4 KiB on tmpfs              vs the delete floor (bench/delete_floor.c), and vs rm -r
+# The floors are the least a move or a delete under a size range can do with plain system calls: one
+# listing per folder and one statx per entry, by descriptors, then one rename or unlink per file; `rm -r`
+# never looks at a file, which a delete that must know sizes cannot match.
 # The two sides of each row run in alternation, the one that starts switching from pair to pair, and
 # the medians are compared. Every run is checked: a target that lacks a file or a byte, or a moved source
 # left behind, stops the benchmark.
@@ -40,8 +44,10 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCOPIER_BUILD_TESTS=OFF 
   "${launcher[@]}" >/dev/null
 cmake --build build/release -j "$(nproc)" --target copier-cli >/dev/null
 cli=$(realpath build/release/copier-cli)
-rename_loop=$(realpath build/release)/rename_loop
-cc -std=c11 -O2 -Wall -Wextra -Werror -o "$rename_loop" bench/rename_loop.c
+floors=$(realpath build/release)
+for floor in move_floor delete_floor; do
+  cc -std=c11 -O2 -Wall -Wextra -Werror -o "$floors/$floor" "bench/$floor.c"
+done
 
 base=$(realpath -m "${BENCH_DIR:-build}")
 # The paths go into the shell texts that compare evaluates, inside single quotes.
@@ -78,6 +84,10 @@ timed() {
 make_large() {
   mkdir -p "$1"
   for i in $(seq 1 "$large_count"); do head -c $((large_mib << 20)) /dev/urandom >"$1/file$i.bin"; done
+}
+make_empty() {
+  mkdir -p "$1"
+  for i in $(seq 1 "$large_count"); do : >"$1/file$i.bin"; done
 }
 make_small() {
   local folder
@@ -132,6 +142,7 @@ large="$large_count x $large_mib MiB" small="$small_total x 4 KiB"
 echo "Building the trees in $disk and $ram ..."
 make_large "$ram/large-original"
 make_small "$ram/small-original"
+make_empty "$disk/empty"
 cp -a "$ram/large-original" "$disk/large"
 cp -a "$ram/small-original" "$disk/small"
 large_contents=$(contents "$ram/large-original") small_contents=$(contents "$ram/small-original")
@@ -141,15 +152,31 @@ printf '%-48s %8s %8s %6s  %8s %8s %6s  %6s\n' "$pairs pairs, medians in seconds
 # copier-cli puts a source folder below the destination under its own name, so each reference does the
 # same into a target folder that exists already. A move within one file system leaves the tree there;
 # renaming it back readies the next run.
-for tree in large small; do
-  contents_var=${tree}_contents
-  compare "move ${!tree}, disk, vs rename loop" "<= 1.2" \
-    "mkdir -p '$disk/moved'; [[ -e '$disk/moved/$tree' ]] && mv '$disk/moved/$tree' '$disk/$tree'; true" \
-    "expect_move '${!contents_var}' '$disk/$tree' '$disk/moved/$tree'" \
-    "copier --move --source '$disk/$tree' --dest '$disk/moved'" \
-    "'$rename_loop' '$disk/$tree' '$disk/moved/$tree'"
-  mv "$disk/moved/$tree" "$disk/$tree"
-done
+# Of the large and the empty tree, the one the run moved arrived whole and the other stayed.
+expect_one_moved() {
+  if [[ -e $disk/moved/large ]]; then
+    expect_move "$large_contents" "$disk/large" "$disk/moved/large"
+    [[ -e $disk/empty ]] || { echo "$disk/empty moved too" >&2; exit 1; }
+  else
+    expect_move "$large_count 0" "$disk/empty" "$disk/moved/empty"
+    [[ -e $disk/large ]] || { echo "$disk/large moved too" >&2; exit 1; }
+  fi
+}
+back() { [[ -e $2 ]] && mv "$2" "$1"; true; }
+compare "move $large, disk, vs 4 empty files" "<= 1.1" \
+  "mkdir -p '$disk/moved'; back '$disk/large' '$disk/moved/large'; back '$disk/empty' '$disk/moved/empty'" \
+  "expect_one_moved" \
+  "copier --move --source '$disk/large' --dest '$disk/moved'" \
+  "copier --move --source '$disk/empty' --dest '$disk/moved'"
+back "$disk/large" "$disk/moved/large"
+back "$disk/empty" "$disk/moved/empty"
+expect_copy "$large_contents" "$disk/large"
+compare "move $small, disk, vs move floor" "<= 1.0" \
+  "mkdir -p '$disk/moved'; back '$disk/small' '$disk/moved/small'" \
+  "expect_move '$small_contents' '$disk/small' '$disk/moved/small'" \
+  "copier --move --source '$disk/small' --dest '$disk/moved'" \
+  "'$floors/move_floor' '$disk/small' '$disk/moved/small'"
+back "$disk/small" "$disk/moved/small"
 compare "copy $large, tmpfs, vs cp -a" "<= 1.0" "rm -rf '$ram/out'; mkdir '$ram/out'" \
   "expect_copy '$large_contents' '$ram/out'" \
   "copier --source '$ram/large-original' --dest '$ram/out'" "cp -a '$ram/large-original' '$ram/out/'"
@@ -157,13 +184,20 @@ compare "copy $large, disk, vs cp -a" "<= 1.0" "rm -rf '$disk/out'; mkdir '$disk
   "expect_copy '$large_contents' '$disk/out'" \
   "copier --source '$disk/large' --dest '$disk/out'" "cp -a '$disk/large' '$disk/out/'"
 rm -rf "$disk/out"
-compare "copy $small, tmpfs, vs cp -a" "<= 1.0" "rm -rf '$ram/out'; mkdir '$ram/out'" \
+compare "copy $small, tmpfs, vs cp -a" "<= 0.65" "rm -rf '$ram/out'; mkdir '$ram/out'" \
   "expect_copy '$small_contents' '$ram/out'" \
   "copier --source '$ram/small-original' --dest '$ram/out'" "cp -a '$ram/small-original' '$ram/out/'"
-compare "move $small, tmpfs to disk, vs cp+sync+rm" "<= 1.2" \
+compare "copy $small, disk, vs cp -a" "<= 0.75" "rm -rf '$disk/out'; mkdir '$disk/out'" \
+  "expect_copy '$small_contents' '$disk/out'" \
+  "copier --source '$disk/small' --dest '$disk/out'" "cp -a '$disk/small' '$disk/out/'"
+rm -rf "$disk/out"
+compare "move $small, tmpfs to disk, vs cp+sync+rm" "<= 0.6" \
   "rm -rf '$disk/out' '$ram/small'; mkdir '$disk/out'; cp -a '$ram/small-original' '$ram/small'" \
   "expect_move '$small_contents' '$ram/small' '$disk/out'" \
   "copier --move --source '$ram/small' --dest '$disk/out'" "move_by_copy '$ram/small' '$disk/out/'"
+compare "delete $small, tmpfs, vs delete floor" "<= 0.8" \
+  "rm -rf '$ram/small'; cp -a '$ram/small-original' '$ram/small'" "expect_gone '$ram/small'" \
+  "copier --delete --source '$ram/small'" "'$floors/delete_floor' '$ram/small'"
 compare "delete $small, tmpfs, vs rm -r" "<= 1.0" \
   "rm -rf '$ram/small'; cp -a '$ram/small-original' '$ram/small'" "expect_gone '$ram/small'" \
   "copier --delete --source '$ram/small'" "rm -r '$ram/small'"
