@@ -85,6 +85,9 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.LastMadeFolder = {};
   transfer.RenamesAcross.clear();
   transfer.AwaitingSync.clear();
+  // A file system may have been mounted anew, or another put in its place, since the last operation.
+  transfer.Ways = {};
+  transfer.SweptFolders.clear();
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

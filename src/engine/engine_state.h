@@ -174,6 +174,10 @@ struct TransferState {
   std::set<std::pair<std::uint64_t, std::string>> RenamesAcross;
   // In the order their files were done.
   std::vector<AwaitingSource> AwaitingSync;
+  // What each destination file system does with names.
+  FileSystemWaysCache Ways;
+  // The target folders looked through for temporaries that a killed run left.
+  std::unordered_set<std::string> SweptFolders;
 };
 
 // Created empty at every tick and handed to what the tick calls.

@@ -19,7 +19,7 @@
 #include "platform/entry_kinds.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
-#include "platform/unfinished_file.h"
+#include "platform/temporary_names.h"
 
 namespace copier {
 
@@ -127,7 +127,7 @@ class BlockScan {
     const std::int64_t interval = UpdateInterval(ops_.Options());
     for (const FolderEntry& entry : entries) {
       // A file that another run is still writing, or that a killed run left, is nobody's copy.
-      if (entry.name.starts_with(kUnfinishedNamePrefix)) continue;
+      if (IsTemporaryName(entry.name)) continue;
       const std::optional<std::int64_t> size = SizeOfFile(entry, folder);
       if (!size) continue;
       AddFile(entry.name, *size);

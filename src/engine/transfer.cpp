@@ -21,7 +21,9 @@
 #include "platform/data_regions.h"
 #include "platform/entry_kinds.h"
 #include "platform/file_metadata.h"
+#include "platform/name_escape.h"
 #include "platform/rename_move.h"
+#include "platform/temporary_names.h"
 
 namespace copier {
 
@@ -33,6 +35,7 @@ constexpr std::string_view kReadOnlyTargetReason = "файл с таким им�
 constexpr std::string_view kSameFileReason = "это и есть исходный файл"_cpv;
 constexpr std::string_view kPlacedByThisOperationReason = "файл с таким именем уже создан этой операцией"_cpv;
 constexpr std::string_view kShrunkSinceScanReason = "файл стал короче, чем при сборе информации о нём"_cpv;
+constexpr std::string_view kLeftoverRemovedNote = "Удален недописанный файл прерванного запуска: "_cpv;
 constexpr std::string_view kKeptDamagedSourceReason =
     "исходный файл оставлен: в копии нечитаемые места заполнены нулями"_cpv;
 
@@ -173,13 +176,24 @@ class TransferRun {
     }
     transfer.SourceMetadata = opened;
     if (LinkToFirstCopy(target_below)) return true;
-    transfer.TargetHandle = UnfinishedFile::Create(target_below);
+    transfer.TargetHandle = UnfinishedFile::Create(target_below, transfer.Ways);
     if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated, LastFailureReason());
+    if (transfer.TargetHandle.HasTemporaryName()) RemoveLeftoverTemporaries();
     // A file that holds as many blocks as its size needs has no holes to look for.
     const bool sparse = !transfer.SourceMetadata || transfer.SourceMetadata->sparse;
     transfer.DataEnd = sparse ? 0 : std::numeric_limits<std::int64_t>::max();
     transfer.HolesSkipped = false;
     return true;  // a file just opened is read from its start
+  }
+
+  // Where targets are written under temporary names, a run killed before has left its own behind: once a
+  // run per folder, those whose writer is gone are removed, and said.
+  void RemoveLeftoverTemporaries() {
+    TransferState& transfer = Transfer();
+    const std::string folder = FolderPart(transfer.CurrentTargetPath);
+    if (!transfer.SweptFolders.insert(folder).second) return;
+    for (const std::string& name : copier::RemoveLeftoverTemporaries(*transfer.TargetHandle.Folder().Folder()))
+      LogNote(state_, ops_, std::string(kLeftoverRemovedNote) + folder + "\\" + HeldFromSystem(name));
   }
 
   bool TouchesExistingTargets() const { return options_.ReplaceExisting || options_.SkipIdentical; }

@@ -12,7 +12,7 @@
 
 #include "platform/file_metadata.h"
 #include "platform/replace_lock.h"
-#include "platform/unfinished_file.h"
+#include "platform/temporary_names.h"
 
 namespace copier {
 
@@ -54,7 +54,7 @@ using MakeEntry = std::function<bool(const std::string& name)>;
 bool MakeInPlace(const HeldFolder& target, bool replace, const MakeEntry& make, const MakeEntry& finish) {
   if (!replace) return make(target.Name()) && finish(target.Name());
   const int folder = target.Descriptor();
-  const std::string temporary = UnfinishedName();
+  const std::string temporary = TemporaryName();
   if (!make(temporary)) return false;
   const bool placed = finish(temporary) && LockReplaced(folder, target.Name()) &&
                       renameat(folder, temporary.c_str(), folder, target.Name().c_str()) == 0;

@@ -179,6 +179,8 @@ class HeldFolder {
   bool IsOpen() const { return folder_ != nullptr && folder_->IsOpen(); }
   int Descriptor() const { return IsOpen() ? folder_->Descriptor() : -1; }
   const std::string& Name() const { return name_; }
+  // The folder itself, for what must know it again without a look at it.
+  const std::shared_ptr<const FolderHandle>& Folder() const { return folder_; }
 
  private:
   std::shared_ptr<const FolderHandle> folder_;

@@ -73,6 +73,8 @@ DEFINE_NEXT(openat)
 DEFINE_NEXT(rename)
 DEFINE_NEXT(renameat)
 DEFINE_NEXT(renameat2)
+DEFINE_NEXT(link)
+DEFINE_NEXT(linkat)
 DEFINE_NEXT(readdir)
 
 // ---------------------------------------------------------------------------------------------------------
@@ -714,10 +716,27 @@ int renameat(int from_directory, const char* from, int to_directory, const char*
   return next_renameat()(from_directory, from, to_directory, to);
 }
 
+// COPIER_FAULT_NO_RENAME_NOREPLACE=1: in every folder, as FUSE file systems and network shares answer.
 int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned int flags) {
+  if ((flags & RENAME_NOREPLACE) != 0 && flag_variable("COPIER_FAULT_NO_RENAME_NOREPLACE")) {
+    return fail("noreplace", EINVAL);
+  }
   if (rename_refused(from_directory, from, to_directory, to)) return fail("exdev", EXDEV);
   delay_rename(to_directory, to);
   return next_renameat2()(from_directory, from, to_directory, to, flags);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Hard links. COPIER_FAULT_NO_LINK=1: refused in every folder, as a FAT or exFAT drive refuses them.
+
+int link(const char* from, const char* to) {
+  if (flag_variable("COPIER_FAULT_NO_LINK")) return fail("nolink", EPERM);
+  return next_link()(from, to);
+}
+
+int linkat(int from_directory, const char* from, int to_directory, const char* to, int flags) {
+  if (flag_variable("COPIER_FAULT_NO_LINK")) return fail("nolink", EPERM);
+  return next_linkat()(from_directory, from, to_directory, to, flags);
 }
 
 // ---------------------------------------------------------------------------------------------------------

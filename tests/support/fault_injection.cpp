@@ -84,6 +84,16 @@ Faults& Faults::RefuseTmpfile() {
   return *this;
 }
 
+Faults& Faults::RefuseRenameNoReplace() {
+  variables_["COPIER_FAULT_NO_RENAME_NOREPLACE"] = "1";
+  return *this;
+}
+
+Faults& Faults::RefuseLink() {
+  variables_["COPIER_FAULT_NO_LINK"] = "1";
+  return *this;
+}
+
 Faults& Faults::RefuseRename() {
   variables_["COPIER_FAULT_RENAME"] = "1";
   return *this;

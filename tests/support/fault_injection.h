@@ -39,6 +39,10 @@ class Faults {
   Faults& FailList();    // readdir of a fault folder fails with EIO
   // Every open with O_TMPFILE fails with EOPNOTSUPP, as on a file system without unnamed files.
   Faults& RefuseTmpfile();
+  // In every folder, renameat2 refuses RENAME_NOREPLACE (EINVAL), as FUSE file systems and network shares
+  // do; and link and linkat refuse (EPERM), as FAT and exFAT do.
+  Faults& RefuseRenameNoReplace();
+  Faults& RefuseLink();
   // A fault file cannot be renamed to another folder, nor another folder's file onto it (EXDEV), as when
   // the two folders lie on two file systems.
   Faults& RefuseRename();
@@ -67,7 +71,8 @@ class FaultInjection {
   ~FaultInjection();
 
   // The faults that fired so far, in order: "read", "flip", "write", "fsync", "syncfs", "close", "unlink",
-  // "open", "list", "tmpfile", "rename", "exdev", "nocopy".
+  // "open", "list", "tmpfile", "noreplace", "nolink", "rename", "exdev",
+  // "nocopy".
   std::vector<std::string> Fired() const;
 
  private:
