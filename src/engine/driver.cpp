@@ -88,6 +88,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   // A file system may have been mounted anew, or another put in its place, since the last operation.
   transfer.Ways = {};
   transfer.SweptFolders.clear();
+  transfer.Spellings = {};
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

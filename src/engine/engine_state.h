@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -144,6 +145,13 @@ struct MadeFolder {
   std::unordered_set<std::string> Targets;
 };
 
+// The names of the target folder looked at last, by their case-folded form, where the destination folds
+// letter case: a copy never takes the place of another name's.
+struct TargetSpellings {
+  std::string Folder;
+  std::unordered_map<std::string, std::string> ByFolded;
+};
+
 struct TransferState {
   std::string CurrentSourcePath;
   std::string CurrentTargetPath;
@@ -178,6 +186,7 @@ struct TransferState {
   FileSystemWaysCache Ways;
   // The target folders looked through for temporaries that a killed run left.
   std::unordered_set<std::string> SweptFolders;
+  TargetSpellings Spellings;
 };
 
 // Created empty at every tick and handed to what the tick calls.

@@ -12,6 +12,7 @@
 #include "common/saturating.h"
 #include "engine/copy_check.h"
 #include "engine/created_folders.h"
+#include "engine/destination_names.h"
 #include "engine/log_event.h"
 #include "engine/progress.h"
 #include "engine/source_deletion.h"
@@ -140,7 +141,7 @@ class TransferRun {
     const FolderCreation created =
         CreateTargetFolders(state_, FolderPart(target), FolderPart(Transfer().CurrentSourcePath));
     if (created == FolderCreation::Failed) {
-      Fail(LogCategory::FoldersNotCreated, LastFailureReason());
+      Fail(LogCategory::FoldersNotCreated, TargetFailureReason(state_, target_below, FolderPart(target)));
       return std::nullopt;
     }
     if (created == FolderCreation::Created) {
@@ -153,6 +154,11 @@ class TransferRun {
   // The checks of the target and the source in their order, then the file's start.
   bool StartTarget(PathBelow source_below, PathBelow target_below, const PlaceBelow& place) {
     TransferState& transfer = Transfer();
+    // Before anything is compared with, skipped for or replaced by what has the name there.
+    if (TargetExists(place.entry)) {
+      if (const std::optional<std::string> collision = CaseCollision(state_, target_below))
+        return Fail(LogCategory::FilesNotCreated, *collision);
+    }
     if (TouchesExistingTargets() && !MayTouchExistingTarget(source_below, target_below)) return false;
     if (options_.SkipIdentical && HoldsSameStamp(source_below, target_below)) {
       identical_ = true;
@@ -177,7 +183,7 @@ class TransferRun {
     transfer.SourceMetadata = opened;
     if (LinkToFirstCopy(target_below)) return true;
     transfer.TargetHandle = UnfinishedFile::Create(target_below, transfer.Ways);
-    if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated, LastFailureReason());
+    if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated, TargetFailure(target_below));
     if (transfer.TargetHandle.HasTemporaryName()) RemoveLeftoverTemporaries();
     // A file that holds as many blocks as its size needs has no holes to look for.
     const bool sparse = !transfer.SourceMetadata || transfer.SourceMetadata->sparse;
@@ -259,7 +265,7 @@ class TransferRun {
   // would wait for its writer.
   bool PlaceSpecial(PathBelow source, PathBelow target) {
     if (!RecreateSpecial(source, target, options_.ReplaceExisting))
-      return Fail(LogCategory::FilesNotCreated, LastFailureReason());
+      return Fail(LogCategory::FilesNotCreated, TargetFailure(target));
     placed_without_data_ = true;
     return true;
   }
@@ -327,6 +333,15 @@ class TransferRun {
   }
 
   NamedFolder& SourceFolder() { return state_.Driver.Folders.Of(state_.Driver.CurrentSourceFolder); }
+
+  // Why the target could not be made or named, right after the call that failed.
+  std::string TargetFailure(PathBelow target) { return TargetFailureReason(state_, target, target.relative); }
+  std::string TargetFailure() {
+    const auto target = TargetBelowFolder();
+    if (!target) return LastFailureReason();
+    NamedFolder& destination = state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder);
+    return TargetFailure(PathBelow{destination, *target, &Transfer().TargetFolders});
+  }
 
   std::optional<std::string> SourceBelowFolder() const {
     return PathBelowFolder(Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
@@ -522,7 +537,7 @@ class TransferRun {
       RememberFirstCopy();
       return;
     }
-    DiscardTarget(LastFailureReason());
+    DiscardTarget(TargetFailure());
   }
 
   void DiscardTarget(const std::string& reason) {

@@ -168,44 +168,60 @@ TEST_P(FileSystemTest, MoveOff) {
 // A name a Windows drive cannot hold fails its own file with a reason that says so; the move keeps its
 // source and goes on with the rest. Elsewhere the name is copied as any other.
 TEST_P(FileSystemTest, RefusedName) {
-  Write("src/вопрос?.txt", "?");
+  Write("src/вопрос?.txt", "??");
   Write("src/ответ.txt", "!");
-  const ProgramResult move = Run({"--move", "--source", "src", "--dest", "fs/dst", "--results", "results.txt"});
+  const ProgramResult move =
+      RunCli({"--move", "--source", "src", "--dest", "fs/dst", "--results", Path("results.txt").string()});
   EXPECT_EQ(Read("fs/dst/src/ответ.txt"), "!");
   EXPECT_FALSE(Exists("src/ответ.txt"));
   if (!Traits().refuses_windows_names) {
     EXPECT_EQ(move.status, 0) << Said(move);
-    EXPECT_EQ(Read("fs/dst/src/вопрос?.txt"), "?");
+    EXPECT_EQ(Read("fs/dst/src/вопрос?.txt"), "??");
     return;
   }
   EXPECT_EQ(move.status, 1) << Said(move);
-  EXPECT_EQ(Read("src/вопрос?.txt"), "?") << "the source stays";
-  EXPECT_NE(move.err.find("src/вопрос?.txt — Невозможно создать файлы: имя недопустимо"), std::string::npos)
+  EXPECT_EQ(Read("src/вопрос?.txt"), "??") << "the source stays";
+  EXPECT_NE(move.err.find("\n   вопрос?.txt — Невозможно создать файлы: имя «вопрос?.txt» недопустимо на этом диске: "
+                          "знак «?»"),
+            std::string::npos)
       << move.err;
-  EXPECT_NE(JobText("results.txt").find("вопрос?.txt\" инфо=\"-\""), std::string::npos) << JobText("results.txt");
+  EXPECT_NE(JobText("results.txt").find("<Файл путь=\"\\вопрос?.txt\" размер=\"2 байта\" инфо=\"-\">"),
+            std::string::npos)
+      << JobText("results.txt");
   EXPECT_EQ(NamesIn("fs/dst/src"), std::vector<std::string>{"ответ.txt"});
 }
 
 // Where letter case is folded, a second name that differs only in case would land on the first one's
-// copy: even asked to replace, it fails and keeps its source, and the first copy stays as it came.
+// copy: asked to replace, to skip an identical target (both of one size and time here) or neither, it
+// fails and keeps its source, and the first copy stays as it came.
 TEST_P(FileSystemTest, CaseCollision) {
-  Write("src/readme.txt", "first");
-  Write("src/README.TXT", "second");
-  const ProgramResult move = Run({"--move", "--replace", "--source", "src", "--dest", "fs/dst"});
-  if (!Traits().folds_case) {
-    EXPECT_EQ(move.status, 0) << Said(move);
-    EXPECT_EQ(Read("fs/dst/src/readme.txt"), "first");
-    EXPECT_EQ(Read("fs/dst/src/README.TXT"), "second");
-    return;
+  for (const char* option : {"--replace", "--skip-identical", "--verify"}) {
+    SCOPED_TRACE(option);
+    fs::remove_all(Path("fs/dst"));
+    fs::remove_all(Path("src"));
+    for (const auto& [name, bytes] : {std::pair{"readme.txt", "first"}, std::pair{"README.TXT", "other"}}) {
+      Write(std::string("src/") + name, bytes);
+      const timespec times[2] = {kModified, kModified};
+      utimensat(AT_FDCWD, Path(std::string("src/") + name).c_str(), times, 0);
+    }
+    const ProgramResult move = Run({"--move", option, "--source", "src", "--dest", "fs/dst"});
+    if (!Traits().folds_case) {
+      EXPECT_EQ(move.status, 0) << Said(move);
+      EXPECT_EQ(Read("fs/dst/src/readme.txt"), "first");
+      EXPECT_EQ(Read("fs/dst/src/README.TXT"), "other");
+      continue;
+    }
+    EXPECT_EQ(move.status, 1) << Said(move);
+    const std::vector<std::string> kept = NamesIn("src");
+    ASSERT_EQ(kept.size(), 1u) << "one source moved, one kept";
+    const std::vector<std::string> copied = NamesIn("fs/dst/src");
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_NE(Read("src/" + kept[0]), Read("fs/dst/src/" + copied[0])) << "both contents kept";
+    EXPECT_NE(move.err.find("\n   " + kept[0] + " — Невозможно создать файлы: на этом диске «" + copied[0] +
+                            "» и «" + kept[0] + "» — одно имя: регистр букв не различается"),
+              std::string::npos)
+        << move.err;
   }
-  EXPECT_EQ(move.status, 1) << Said(move);
-  const std::vector<std::string> kept = NamesIn("src");
-  ASSERT_EQ(kept.size(), 1u) << "one source moved, one kept";
-  const std::vector<std::string> copied = NamesIn("fs/dst/src");
-  ASSERT_EQ(copied.size(), 1u);
-  EXPECT_NE(Read("src/" + kept[0]), Read("fs/dst/src/" + copied[0])) << "both contents kept";
-  EXPECT_NE(move.err.find("src/" + kept[0] + " — Невозможно создать файлы: "), std::string::npos) << move.err;
-  EXPECT_NE(move.err.find("регистр"), std::string::npos) << move.err;
 }
 
 // Ctrl-C in the middle of a large file leaves no part of it on the drive, under its name or another, and
