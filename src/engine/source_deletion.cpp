@@ -38,7 +38,7 @@ void DeleteSourcesOfDurableCopies(EngineState& state, WindowOperations& ops) {
   for (const AwaitingSource& source : waiting) {
     const auto [sync, first] = syncs.try_emplace(source.Destination);
     if (first && !SyncFileSystemOf(PathBelow{state.Driver.Folders.Of(source.Destination), source.Target})) {
-      sync->second = "копия не записана на диск: "_cp + LastFailureReason();
+      sync->second = std::string(kNotDurableReason) + LastFailureReason();
     }
     if (sync->second) {
       LogFileEvent(state, ops, LogCategory::FilesNotDeleted, source.Path, source.Folder, *sync->second);

@@ -6,11 +6,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/engine_state.h"
+#include "platform/cp1251.h"
 #include "engine/window_ops.h"
 
 namespace copier {
+
+// Before the reason why a copy could not be made durable, which keeps its source.
+inline constexpr std::string_view kNotDurableReason = "копия не записана на диск: "_cpv;
 
 // Deletes the file at `path`, in the block whose source folder is `folder`: a regular file, or a link,
 // FIFO or device node itself, as a look at it just before tells. False, and logged under the files not

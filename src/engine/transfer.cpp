@@ -533,11 +533,22 @@ class TransferRun {
     // Its shared lock would keep the copy from the place of an old target that is another name of it.
     transfer.SourceHandle.Close();
     if (transfer.SourceMetadata) ApplyMetadata(target, *transfer.SourceMetadata);
+    if (!FlushedForMove(target)) return DiscardTarget(std::string(kNotDurableReason) + LastFailureReason());
     if (transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
       RememberFirstCopy();
       return;
     }
     DiscardTarget(TargetFailure());
+  }
+
+  // Where a sync of the whole file system cannot be trusted to have put the data where it goes, a move
+  // flushes each copy by its own descriptor before naming it, so that a source is deleted only after its
+  // copy's data was reported on the share or drive; a copy that cannot be flushed fails, and its source
+  // stays.
+  bool FlushedForMove(File& target) {
+    if (options_.Mode != OperationMode::Move) return true;
+    TransferState& transfer = Transfer();
+    return !transfer.Ways.Of(transfer.TargetHandle.Folder()).syncs_only_files || target.Flush();
   }
 
   void DiscardTarget(const std::string& reason) {

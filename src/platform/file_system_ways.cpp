@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -67,9 +70,28 @@ std::optional<FileSystemWays> ProbeNamed(int folder) {
   return ways;
 }
 
+// FUSE and the network file systems of Linux, by their magic numbers.
+bool SyncsOnlyFiles(int folder) {
+  constexpr std::array<std::uint32_t, 8> kKinds = {
+      0x65735546,  // FUSE: NTFS through ntfs-3g, exFAT, sshfs
+      0x6969,      // NFS
+      0x517B,      // SMB
+      0xFE534D42,  // SMB2
+      0xFF534D42,  // CIFS
+      0x00C36400,  // Ceph
+      0x01021997,  // 9P
+      0x5346414F,  // AFS
+  };
+  struct statfs status {};
+  if (fstatfs(folder, &status) != 0) return true;
+  const auto kind = static_cast<std::uint32_t>(status.f_type);
+  return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
+}
+
 std::optional<FileSystemWays> ProbeFolder(int folder) {
   std::optional<FileSystemWays> ways = ProbeNamed(folder);
   if (!ways) return std::nullopt;
+  ways->syncs_only_files = SyncsOnlyFiles(folder);
   const Probe unnamed = ProbeUnnamed(folder);
   if (unnamed == Probe::kFailed) return std::nullopt;
   if (unnamed == Probe::kWorks) ways->naming = NamingWay::kUnnamed;

@@ -30,6 +30,10 @@ struct FileSystemWays {
   NamingWay naming = NamingWay::kUnnamed;
   // "a.txt" and "A.TXT" name one file (FAT, exFAT, a share of such a disk).
   bool folds_case = false;
+  // A sync of the whole file system may return before the data is where it goes: FUSE passes it to a
+  // program that may do nothing, a network file system to a server. Only a sync of the file itself, by
+  // its own descriptor, says that its data arrived.
+  bool syncs_only_files = false;
 };
 
 // Whether a call failed because this file system cannot do it at all, rather than for this file.

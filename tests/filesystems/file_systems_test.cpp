@@ -165,6 +165,20 @@ TEST_P(FileSystemTest, MoveOff) {
   EXPECT_FALSE(Exists("fs/src"));
 }
 
+// A move deletes a source only once its copy is reported where it goes. On FUSE and network file systems a
+// sync of the whole file system proves nothing, so each copy is flushed by its own descriptor before it
+// is named; elsewhere the file system's sync stands for all. Either failing keeps the source.
+TEST_P(FileSystemTest, MoveWhoseCopyIsNotFlushed) {
+  Write("src/a.txt", "a");
+  const test::FaultInjection unflushed(test::Faults({Path("fs/dst/src/a.txt")}).FailFsync());
+  const ProgramResult move = Run({"--move", "--source", "src", "--dest", "fs/dst"});
+  EXPECT_EQ(move.status, 1) << Said(move);
+  EXPECT_EQ(Read("src/a.txt"), "a");
+  EXPECT_NE(move.err.find("a.txt — "), std::string::npos) << move.err;
+  EXPECT_NE(move.err.find("копия не записана на диск: Input/output error"), std::string::npos) << move.err;
+  EXPECT_EQ(unflushed.Fired(), std::vector<std::string>{Traits().is_fuse ? "fsync" : "syncfs"});
+}
+
 // A name a Windows drive cannot hold fails its own file with a reason that says so; the move keeps its
 // source and goes on with the rest. Elsewhere the name is copied as any other.
 TEST_P(FileSystemTest, RefusedName) {

@@ -139,11 +139,11 @@ std::string WithImage(std::string command, const std::string& image) {
 
 const FileSystemTraits& TraitsOf(FileSystemKind kind) {
   static const FileSystemTraits kTraits[] = {
-      {"ntfs", true, false, false, false},
-      {"exfat", true, true, false, false},
-      {"btrfs", false, false, true, false},
-      {"xfs", false, false, true, false},
-      {"sshfs", false, false, true, true},
+      {"ntfs", true, false, false, false, true},
+      {"exfat", true, true, false, false, true},
+      {"btrfs", false, false, true, false, false},
+      {"xfs", false, false, true, false, false},
+      {"sshfs", false, false, true, true, true},
   };
   return kTraits[static_cast<int>(kind)];
 }
