@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/cp1251.h"
@@ -32,8 +33,12 @@ std::optional<XXH64_hash_t> Checksum(File& file, std::vector<char>& buffer) {
 
 }  // namespace
 
-bool HoldsSameStamp(PathBelow source, PathBelow target) {
-  if (const std::optional<FileStamp> stamp = StampOf(source)) return stamp == StampOf(target);
+bool HoldsSameStamp(PathBelow source, PathBelow target, std::int64_t time_step) {
+  if (const std::optional<FileStamp> stamp = StampOf(source)) {
+    const std::optional<FileStamp> target_stamp = StampOf(target);
+    return target_stamp && target_stamp->size == stamp->size &&
+           std::abs(target_stamp->modified_nanoseconds - stamp->modified_nanoseconds) < time_step;
+  }
   // A link holds nothing but its text.
   const std::optional<std::string> text = LinkTextOf(source);
   return text && text == LinkTextOf(target);

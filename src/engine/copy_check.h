@@ -2,6 +2,7 @@
 // reading either, and a finished copy read back from the disk before it gets its name.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,10 @@
 namespace copier {
 
 // Whether the target has the source's size and modification time, or, for a symbolic link, is a link of
-// the same text. A copy keeps the time, so a target made by an earlier run of the same copy passes; a
-// file merely named alike almost never does.
-bool HoldsSameStamp(PathBelow source, PathBelow target);
+// the same text. A copy keeps the time as far as its file system can, so a target made by an earlier run
+// of the same copy passes; a file merely named alike almost never does. The times are compared in steps
+// of `time_step` nanoseconds, the target file system's: they agree when they differ by less.
+bool HoldsSameStamp(PathBelow source, PathBelow target, std::int64_t time_step);
 
 // Whether the two names name one file: the same entry reached by two paths, or two hard links of it. Such
 // a target is the source itself, which no replacing or skipping may take for a copy.

@@ -160,7 +160,8 @@ class TransferRun {
         return Fail(LogCategory::FilesNotCreated, *collision);
     }
     if (TouchesExistingTargets() && !MayTouchExistingTarget(source_below, target_below)) return false;
-    if (options_.SkipIdentical && HoldsSameStamp(source_below, target_below)) {
+    if (options_.SkipIdentical &&
+        HoldsSameStamp(source_below, target_below, transfer.Ways.Of(HoldFolderOf(target_below)).time_step)) {
       identical_ = true;
       return true;
     }

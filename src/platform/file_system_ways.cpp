@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -49,14 +50,34 @@ bool FoldsCase(int folder, const std::string& name) {
   return fstatat(folder, upper.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// The way of a named temporary, tried on an empty file of such a name, which also tells about case.
+// The smallest step of time that the file keeps its modification time in: one with all nine digits of a
+// fraction and an odd second is set, and what is kept is looked at.
+std::int64_t TimeStep(int file) {
+  constexpr std::int64_t kBillion = 1000000000;
+  constexpr timespec kOdd = {1600000001, 123456789};
+  const timespec times[2] = {kOdd, kOdd};
+  struct stat status {};
+  if (futimens(file, times) != 0 || fstat(file, &status) != 0) return 1;
+  // FAT keeps even seconds only, rounding one way or the other.
+  if (status.st_mtim.tv_sec != kOdd.tv_sec) return 2 * kBillion;
+  const std::int64_t difference = std::abs(kOdd.tv_nsec - status.st_mtim.tv_nsec);
+  std::int64_t step = 1;
+  while (step <= difference)
+    step *= 10;
+  return step;
+}
+
+// The way of a named temporary, tried on an empty file of such a name, which also tells about case and
+// times.
 std::optional<FileSystemWays> ProbeNamed(int folder) {
   const std::string first = TemporaryName();
   const std::string second = TemporaryName();
   const int file = openat(folder, first.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) return std::nullopt;
+  const std::int64_t time_step = TimeStep(file);
   close(file);
-  std::optional<FileSystemWays> ways = FileSystemWays{NamingWay::kRenameNoReplace, FoldsCase(folder, first)};
+  std::optional<FileSystemWays> ways =
+      FileSystemWays{NamingWay::kRenameNoReplace, FoldsCase(folder, first), false, time_step};
   const Probe renamed = Outcome(renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_NOREPLACE) == 0);
   if (renamed == Probe::kRefused) {
     const Probe linked = Outcome(linkat(folder, first.c_str(), folder, second.c_str(), 0) == 0);

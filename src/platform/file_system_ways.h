@@ -34,6 +34,9 @@ struct FileSystemWays {
   // program that may do nothing, a network file system to a server. Only a sync of the file itself, by
   // its own descriptor, says that its data arrived.
   bool syncs_only_files = false;
+  // The modification times it keeps are whole multiples of this many nanoseconds: 1 on ext4, 100 on NTFS,
+  // a second on an sshfs share, two on FAT. A copy's time differs from its source's by less than this.
+  std::int64_t time_step = 1;
 };
 
 // Whether a call failed because this file system cannot do it at all, rather than for this file.

@@ -55,6 +55,7 @@ TEST(NamingWaysTest, EachWayNamesAWholeCopyAndNeverReplacesATakenName) {
     FileSystemWaysCache ways;
     EXPECT_EQ(ways.Of(HoldFolderOf({folder, "a.txt"})).naming, c.way);
     EXPECT_FALSE(ways.Of(HoldFolderOf({folder, "a.txt"})).folds_case);
+    EXPECT_EQ(ways.Of(HoldFolderOf({folder, "a.txt"})).time_step, 1) << "the test folder keeps nanoseconds";
 
     UnfinishedFile first = UnfinishedFile::Create({folder, "a.txt"}, ways);
     ASSERT_TRUE(Written(first, "data"));
