@@ -173,6 +173,9 @@ TEST_F(TransferFaultTest, AMoveAcrossFileSystemsDeletesItsSourcesAfterOneSyncATi
 TEST_F(TransferFaultTest, ACopyWhoseCloseFailsIsNotDone) {
   temp.MakeFolder("dst\\src");
   AddFile("\\closed.bin", Pattern(1000));
+  // Learnt before the fault, so that only the copy's own close meets it.
+  NamedFolder target_folder = NamedFolder::Open(temp.Child("dst\\src"));
+  state.Transfer.Ways.Of(HoldFolderOf({target_folder, "closed.bin"}));
   const FaultInjection faults(Faults({Target("closed.bin")}).FailClose());
   EXPECT_EQ(RunFile(), TransferResult::LineDone);
   EXPECT_EQ(Info(), "-");
@@ -342,6 +345,8 @@ TEST_F(TransferFaultTest, NamedWhileWrittenTheCopyStillArrivesWhole) {
     window.options.ReplaceExisting = replace;
     const std::string bytes = Pattern(3 * kChunk);
     AddFile("\\" + name, bytes);
+    // Each as the first file of an operation, which learns the file system anew.
+    state.Transfer.Ways = {};
     const FaultInjection injection(Faults({Target(name)}).RefuseTmpfile());
     EXPECT_EQ(RunFile(), TransferResult::LineDone) << name;
     EXPECT_EQ(Info(), "+") << name;
