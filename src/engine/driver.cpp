@@ -89,6 +89,7 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.Ways = {};
   transfer.SweptFolders.clear();
   transfer.Spellings = {};
+  transfer.SaidNotKept = {};
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

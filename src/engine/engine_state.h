@@ -187,6 +187,8 @@ struct TransferState {
   // The target folders looked through for temporaries that a killed run left.
   std::unordered_set<std::string> SweptFolders;
   TargetSpellings Spellings;
+  // The kinds of what a destination does not keep that the log has said this operation.
+  NotKept SaidNotKept;
 };
 
 // Created empty at every tick and handed to what the tick calls.

@@ -14,6 +14,7 @@
 #include "engine/created_folders.h"
 #include "engine/destination_names.h"
 #include "engine/log_event.h"
+#include "engine/not_kept_notes.h"
 #include "engine/progress.h"
 #include "engine/source_deletion.h"
 #include "engine/target_names.h"
@@ -36,6 +37,8 @@ constexpr std::string_view kReadOnlyTargetReason = "файл с таким им�
 constexpr std::string_view kSameFileReason = "это и есть исходный файл"_cpv;
 constexpr std::string_view kPlacedByThisOperationReason = "файл с таким именем уже создан этой операцией"_cpv;
 constexpr std::string_view kShrunkSinceScanReason = "файл стал короче, чем при сборе информации о нём"_cpv;
+constexpr std::string_view kNotKeptSourceReason =
+    "исходный файл оставлен: конечная файловая система не хранит такие файлы"_cpv;
 constexpr std::string_view kLeftoverRemovedNote = "Удален недописанный файл прерванного запуска: "_cpv;
 constexpr std::string_view kKeptDamagedSourceReason =
     "исходный файл оставлен: в копии нечитаемые места заполнены нулями"_cpv;
@@ -264,9 +267,15 @@ class TransferRun {
 
   // A link, FIFO or device node is made anew, never opened: a link is never followed, and opening a FIFO
   // would wait for its writer.
+  // One the destination cannot make by design is said, not failed; a move keeps its source, as the
+  // entry would be lost with it.
   bool PlaceSpecial(PathBelow source, PathBelow target) {
-    if (!RecreateSpecial(source, target, options_.ReplaceExisting))
+    const SpecialPlacement placement = RecreateSpecial(source, target, options_.ReplaceExisting);
+    if (!placement.placed && !placement.not_kept.special_files)
       return Fail(LogCategory::FilesNotCreated, TargetFailure(target));
+    SayNotKept(state_, ops_, placement.not_kept);
+    if (!placement.placed && options_.Mode == OperationMode::Move)
+      return Fail(LogCategory::FilesNotDeleted, kNotKeptSourceReason);
     placed_without_data_ = true;
     return true;
   }
@@ -533,7 +542,7 @@ class TransferRun {
     if (const std::optional<std::string> mismatch = VerifyTarget()) return DiscardTarget(*mismatch);
     // Its shared lock would keep the copy from the place of an old target that is another name of it.
     transfer.SourceHandle.Close();
-    if (transfer.SourceMetadata) ApplyMetadata(target, *transfer.SourceMetadata);
+    if (transfer.SourceMetadata) SayNotKept(state_, ops_, ApplyMetadata(target, *transfer.SourceMetadata).not_kept);
     if (!FlushedForMove(target)) return DiscardTarget(std::string(kNotDurableReason) + LastFailureReason());
     if (transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
       RememberFirstCopy();

@@ -80,18 +80,18 @@ std::optional<std::string> LinkTextOf(PathBelow path) {
   return LinkText(folder, static_cast<std::size_t>(status->st_size));
 }
 
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
+SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
   const HeldFolder source_folder = HoldFolderOf(source);
   const HeldFolder target_folder = HoldFolderOf(target);
   const auto status = StatusOf(source_folder);
   const auto metadata = MetadataOf(source);
-  if (!status || !metadata || !target_folder.IsOpen()) return false;
+  if (!status || !metadata || !target_folder.IsOpen()) return {};
   const int folder = target_folder.Descriptor();
   MakeEntry make;
   switch (KindOfMode(status->st_mode)) {
     case EntryKind::SymbolicLink: {
       const auto text = LinkText(source_folder, static_cast<std::size_t>(status->st_size));
-      if (!text) return false;
+      if (!text) return {};
       make = [folder, text = *text](const std::string& name) {
         return symlinkat(text.c_str(), folder, name.c_str()) == 0;
       };
@@ -103,12 +103,21 @@ bool RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
                  const std::string& name) { return mknodat(folder, name.c_str(), mode, device) == 0; };
       break;
     default:
-      return false;
+      return {};
   }
-  const MakeEntry finish = [&](const std::string& name) {
-    return ApplyMetadata(target_folder, name, *metadata);
+  SpecialPlacement placement;
+  const MakeEntry made = [&](const std::string& name) {
+    if (make(name)) return true;
+    placement.not_kept.special_files = RefusedByDesign(errno);
+    return false;
   };
-  return MakeInPlace(target_folder, replace, make, finish);
+  const MakeEntry finish = [&](const std::string& name) {
+    const MetadataApplied applied = ApplyMetadata(target_folder, name, *metadata);
+    placement.not_kept |= applied.not_kept;
+    return applied.applied;
+  };
+  placement.placed = MakeInPlace(target_folder, replace, made, finish);
+  return placement;
 }
 
 bool DeleteSpecial(PathBelow path) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_metadata.h"
 #include "platform/file_system.h"
 
 namespace copier {
@@ -14,11 +15,18 @@ enum class EntryKind { Missing, RegularFile, Folder, SymbolicLink, Fifo, Device,
 // Of the entry itself: a symbolic link is not followed.
 EntryKind KindOf(PathBelow path);
 
+struct SpecialPlacement {
+  bool placed = false;
+  // What the target file system refused by design: the entry itself (then it is not placed), or some of
+  // what travels with it.
+  NotKept not_kept;
+};
+
 // Makes at the target what the source is, without reading it: a symbolic link with the same text, a FIFO,
 // or (as root) a device node of the same numbers, with the source's mode, owner and times. Without
 // `replace` this fails when the target's name is taken; with it one rename puts the new entry in place of
 // the old. A socket, a regular file or a folder is never made here.
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace);
+SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace);
 
 // The text of a symbolic link; nothing for anything else.
 std::optional<std::string> LinkTextOf(PathBelow path);

@@ -165,6 +165,50 @@ TEST_P(FileSystemTest, MoveOff) {
   EXPECT_FALSE(Exists("fs/src"));
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// What a drive does not keep by design is said once, not failed: exFAT keeps no owners and makes no
+// links. The data arrives all the same; a move keeps the source of the link, which would be lost.
+TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    fs::remove_all(Path("fs/dst"));
+    for (const char* name : {"a.txt", "b.txt"}) {
+      Write(std::string("src/") + name, name);
+      ASSERT_EQ(chown(Path(std::string("src/") + name).c_str(), 65534, 65534), 0);
+    }
+    fs::create_symlink("a.txt", Path("src/link"));
+    std::vector<std::string> command = {"--source", "src", "--dest", "fs/dst"};
+    if (move) command.push_back("--move");
+    const ProgramResult run = Run(command);
+    EXPECT_EQ(Read("fs/dst/src/a.txt"), "a.txt");
+    EXPECT_EQ(Read("fs/dst/src/b.txt"), "b.txt");
+    const bool keeps_all = GetParam() != FileSystemKind::kExfat;
+    EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: владельцев файлов"), keeps_all ? 0u : 1u)
+        << run.out;
+    EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: символьные ссылки"), keeps_all ? 0u : 1u)
+        << run.out;
+    EXPECT_EQ(fs::is_symlink(Path("fs/dst/src/link")), keeps_all);
+    if (!move || keeps_all) {
+      EXPECT_EQ(run.status, 0) << Said(run);
+      fs::remove_all(Path("src"));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << Said(run);
+    EXPECT_TRUE(fs::is_symlink(Path("src/link"))) << "kept";
+    EXPECT_FALSE(Exists("src/a.txt"));
+    EXPECT_NE(run.err.find("link — Не удалены файлы: исходный файл оставлен: конечная файловая система не хранит"),
+              std::string::npos)
+        << run.err;
+    fs::remove_all(Path("src"));
+  }
+}
+
 // A move deletes a source only once its copy is reported where it goes. On FUSE and network file systems a
 // sync of the whole file system proves nothing, so each copy is flushed by its own descriptor before it
 // is named; elsewhere the file system's sync stands for all. Either failing keeps the source.
