@@ -25,6 +25,7 @@ void SayNotKept(EngineState& state, WindowOperations& ops, const NotKept& not_ke
   SayOnce(state, ops, not_kept.times, said.times, "время изменения файлов"_cpv);
   SayOnce(state, ops, not_kept.special_files, said.special_files,
           "символьные ссылки и особые файлы (каналы, устройства)"_cpv);
+  SayOnce(state, ops, not_kept.link_metadata, said.link_metadata, "время и владельцев символьных ссылок"_cpv);
 }
 
 }  // namespace copier

@@ -270,7 +270,8 @@ class TransferRun {
   // One the destination cannot make by design is said, not failed; a move keeps its source, as the
   // entry would be lost with it.
   bool PlaceSpecial(PathBelow source, PathBelow target) {
-    const SpecialPlacement placement = RecreateSpecial(source, target, options_.ReplaceExisting);
+    const bool link_metadata = !Transfer().Ways.Of(HoldFolderOf(target)).passes_calls_on;
+    const SpecialPlacement placement = RecreateSpecial(source, target, options_.ReplaceExisting, link_metadata);
     if (!placement.placed && !placement.not_kept.special_files)
       return Fail(LogCategory::FilesNotCreated, TargetFailure(target));
     SayNotKept(state_, ops_, placement.not_kept);
@@ -558,7 +559,7 @@ class TransferRun {
   bool FlushedForMove(File& target) {
     if (options_.Mode != OperationMode::Move) return true;
     TransferState& transfer = Transfer();
-    return !transfer.Ways.Of(transfer.TargetHandle.Folder()).syncs_only_files || target.Flush();
+    return !transfer.Ways.Of(transfer.TargetHandle.Folder()).passes_calls_on || target.Flush();
   }
 
   void DiscardTarget(const std::string& reason) {

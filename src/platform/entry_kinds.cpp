@@ -80,7 +80,7 @@ std::optional<std::string> LinkTextOf(PathBelow path) {
   return LinkText(folder, static_cast<std::size_t>(status->st_size));
 }
 
-SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace) {
+SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace, bool link_metadata) {
   const HeldFolder source_folder = HoldFolderOf(source);
   const HeldFolder target_folder = HoldFolderOf(target);
   const auto status = StatusOf(source_folder);
@@ -111,7 +111,12 @@ SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replac
     placement.not_kept.special_files = RefusedByDesign(errno);
     return false;
   };
+  const bool link = S_ISLNK(status->st_mode);
   const MakeEntry finish = [&](const std::string& name) {
+    if (link && !link_metadata) {
+      placement.not_kept.link_metadata = true;
+      return true;
+    }
     const MetadataApplied applied = ApplyMetadata(target_folder, name, *metadata);
     placement.not_kept |= applied.not_kept;
     return applied.applied;

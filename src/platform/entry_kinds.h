@@ -25,8 +25,9 @@ struct SpecialPlacement {
 // Makes at the target what the source is, without reading it: a symbolic link with the same text, a FIFO,
 // or (as root) a device node of the same numbers, with the source's mode, owner and times. Without
 // `replace` this fails when the target's name is taken; with it one rename puts the new entry in place of
-// the old. A socket, a regular file or a folder is never made here.
-SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace);
+// the old. A socket, a regular file or a folder is never made here. Where `link_metadata` is false, a
+// link gets no times and owner of its own, which the file system would give what it points to.
+SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace, bool link_metadata);
 
 // The text of a symbolic link; nothing for anything else.
 std::optional<std::string> LinkTextOf(PathBelow path);

@@ -85,6 +85,7 @@ NotKept& NotKept::operator|=(const NotKept& other) {
   modes = modes || other.modes;
   times = times || other.times;
   special_files = special_files || other.special_files;
+  link_metadata = link_metadata || other.link_metadata;
   return *this;
 }
 

@@ -48,6 +48,7 @@ struct NotKept {
   bool modes = false;
   bool times = false;
   bool special_files = false;  // symbolic links, FIFOs, device nodes
+  bool link_metadata = false;  // the times and owner of a symbolic link itself
   NotKept& operator|=(const NotKept& other);
 };
 

@@ -92,7 +92,7 @@ std::optional<FileSystemWays> ProbeNamed(int folder) {
 }
 
 // FUSE and the network file systems of Linux, by their magic numbers.
-bool SyncsOnlyFiles(int folder) {
+bool PassesCallsOn(int folder) {
   constexpr std::array<std::uint32_t, 8> kKinds = {
       0x65735546,  // FUSE: NTFS through ntfs-3g, exFAT, sshfs
       0x6969,      // NFS
@@ -109,13 +109,28 @@ bool SyncsOnlyFiles(int folder) {
   return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
 }
 
-std::optional<FileSystemWays> ProbeFolder(int folder) {
+std::optional<FileSystemWays> ProbeNamedAndUnnamed(int folder) {
   std::optional<FileSystemWays> ways = ProbeNamed(folder);
   if (!ways) return std::nullopt;
-  ways->syncs_only_files = SyncsOnlyFiles(folder);
+  ways->passes_calls_on = PassesCallsOn(folder);
   const Probe unnamed = ProbeUnnamed(folder);
   if (unnamed == Probe::kFailed) return std::nullopt;
   if (unnamed == Probe::kWorks) ways->naming = NamingWay::kUnnamed;
+  return ways;
+}
+
+// The probe's files come and go in a folder of the user's, whose modification time they would change: it
+// is set back, as a run that finds every target identical changes nothing.
+std::optional<FileSystemWays> ProbeFolder(int folder) {
+  const int readable = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat before {};
+  const bool looked = readable >= 0 && fstat(readable, &before) == 0;
+  std::optional<FileSystemWays> ways = ProbeNamedAndUnnamed(folder);
+  if (looked) {
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    futimens(readable, times);
+  }
+  if (readable >= 0) close(readable);
   return ways;
 }
 

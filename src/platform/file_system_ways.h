@@ -30,10 +30,11 @@ struct FileSystemWays {
   NamingWay naming = NamingWay::kUnnamed;
   // "a.txt" and "A.TXT" name one file (FAT, exFAT, a share of such a disk).
   bool folds_case = false;
-  // A sync of the whole file system may return before the data is where it goes: FUSE passes it to a
-  // program that may do nothing, a network file system to a server. Only a sync of the file itself, by
-  // its own descriptor, says that its data arrived.
-  bool syncs_only_files = false;
+  // FUSE or a network file system: the calls go to a program or a server. A sync of the whole file system
+  // may return before the data is where it goes, while a sync of the file itself, by its own descriptor,
+  // says that its data arrived. A symbolic link's own times and owner cannot be set: sshfs sets those of
+  // what the link points to, or fails when that is missing.
+  bool passes_calls_on = false;
   // The modification times it keeps are whole multiples of this many nanoseconds: 1 on ext4, 100 on NTFS,
   // a second on an sshfs share, two on FAT. A copy's time differs from its source's by less than this.
   std::int64_t time_step = 1;

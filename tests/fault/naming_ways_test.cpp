@@ -1,5 +1,8 @@
 // A finished copy gets its name on every file system, by the best way that file system allows: the
 // fault library refuses the better ways as FUSE file systems, network shares and FAT drives do.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +56,12 @@ TEST(NamingWaysTest, EachWayNamesAWholeCopyAndNeverReplacesATakenName) {
     NamedFolder folder = NamedFolder::Open(temp.Path());
     const FaultInjection faults(c.faults);
     FileSystemWaysCache ways;
+    const timespec long_ago[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, temp.OsChild("").c_str(), long_ago, 0), 0);
     EXPECT_EQ(ways.Of(HoldFolderOf({folder, "a.txt"})).naming, c.way);
+    struct stat probed {};
+    ASSERT_EQ(stat(temp.OsChild("").c_str(), &probed), 0);
+    EXPECT_EQ(probed.st_mtim.tv_sec, 1000) << "the probe leaves the folder as it was";
     EXPECT_FALSE(ways.Of(HoldFolderOf({folder, "a.txt"})).folds_case);
     EXPECT_EQ(ways.Of(HoldFolderOf({folder, "a.txt"})).time_step, 1) << "the test folder keeps nanoseconds";
 

@@ -183,6 +183,8 @@ TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
       ASSERT_EQ(chown(Path(std::string("src/") + name).c_str(), 65534, 65534), 0);
     }
     fs::create_symlink("a.txt", Path("src/link"));
+    // Over sftp, the times of a link are set on what it points to, or fail where that is missing.
+    fs::create_symlink("../nowhere", Path("src/dangling"));
     std::vector<std::string> command = {"--source", "src", "--dest", "fs/dst"};
     if (move) command.push_back("--move");
     const ProgramResult run = Run(command);
@@ -194,6 +196,7 @@ TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
     EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: символьные ссылки"), keeps_all ? 0u : 1u)
         << run.out;
     EXPECT_EQ(fs::is_symlink(Path("fs/dst/src/link")), keeps_all);
+    EXPECT_EQ(fs::is_symlink(Path("fs/dst/src/dangling")), keeps_all);
     if (!move || keeps_all) {
       EXPECT_EQ(run.status, 0) << Said(run);
       fs::remove_all(Path("src"));
@@ -201,6 +204,7 @@ TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
     }
     EXPECT_EQ(run.status, 1) << Said(run);
     EXPECT_TRUE(fs::is_symlink(Path("src/link"))) << "kept";
+    EXPECT_TRUE(fs::is_symlink(Path("src/dangling"))) << "kept";
     EXPECT_FALSE(Exists("src/a.txt"));
     EXPECT_NE(run.err.find("link — Не удалены файлы: исходный файл оставлен: конечная файловая система не хранит"),
               std::string::npos)
