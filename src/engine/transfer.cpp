@@ -270,7 +270,7 @@ class TransferRun {
   // One the destination cannot make by design is said, not failed; a move keeps its source, as the
   // entry would be lost with it.
   bool PlaceSpecial(PathBelow source, PathBelow target) {
-    const bool link_metadata = !Transfer().Ways.Of(HoldFolderOf(target)).passes_calls_on;
+    const bool link_metadata = Transfer().Ways.Of(HoldFolderOf(target)).link_times_own;
     const SpecialPlacement placement = RecreateSpecial(source, target, options_.ReplaceExisting, link_metadata);
     if (!placement.placed && !placement.not_kept.special_files)
       return Fail(LogCategory::FilesNotCreated, TargetFailure(target));

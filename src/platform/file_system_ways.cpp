@@ -67,6 +67,22 @@ std::int64_t TimeStep(int file) {
   return step;
 }
 
+// A link to the file, whose times TimeStep set, is given other times of its own: they must reach the link
+// alone. Where no link can be made, none will need times.
+bool LinkTimesOwn(int folder, const std::string& file) {
+  constexpr timespec kLinkTime = {1500000000, 0};
+  const std::string link = TemporaryName();
+  if (symlinkat(file.c_str(), folder, link.c_str()) != 0) return true;
+  const timespec times[2] = {kLinkTime, kLinkTime};
+  struct stat linked {}, pointed{};
+  const bool own = utimensat(folder, link.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   fstatat(folder, link.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   fstatat(folder, file.c_str(), &pointed, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   linked.st_mtim.tv_sec == kLinkTime.tv_sec && pointed.st_mtim.tv_sec != kLinkTime.tv_sec;
+  unlinkat(folder, link.c_str(), 0);
+  return own;
+}
+
 // The way of a named temporary, tried on an empty file of such a name, which also tells about case and
 // times.
 std::optional<FileSystemWays> ProbeNamed(int folder) {
@@ -76,8 +92,10 @@ std::optional<FileSystemWays> ProbeNamed(int folder) {
   if (file < 0) return std::nullopt;
   const std::int64_t time_step = TimeStep(file);
   close(file);
-  std::optional<FileSystemWays> ways =
-      FileSystemWays{NamingWay::kRenameNoReplace, FoldsCase(folder, first), false, time_step};
+  std::optional<FileSystemWays> ways = FileSystemWays{.naming = NamingWay::kRenameNoReplace,
+                                                      .folds_case = FoldsCase(folder, first),
+                                                      .link_times_own = LinkTimesOwn(folder, first),
+                                                      .time_step = time_step};
   const Probe renamed = Outcome(renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_NOREPLACE) == 0);
   if (renamed == Probe::kRefused) {
     const Probe linked = Outcome(linkat(folder, first.c_str(), folder, second.c_str(), 0) == 0);

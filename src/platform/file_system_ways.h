@@ -32,9 +32,11 @@ struct FileSystemWays {
   bool folds_case = false;
   // FUSE or a network file system: the calls go to a program or a server. A sync of the whole file system
   // may return before the data is where it goes, while a sync of the file itself, by its own descriptor,
-  // says that its data arrived. A symbolic link's own times and owner cannot be set: sshfs sets those of
-  // what the link points to, or fails when that is missing.
+  // says that its data arrived.
   bool passes_calls_on = false;
+  // A symbolic link's own times can be set. Over sftp they are set on what the link points to, or fail
+  // where that is missing.
+  bool link_times_own = true;
   // The modification times it keeps are whole multiples of this many nanoseconds: 1 on ext4, 100 on NTFS,
   // a second on an sshfs share, two on FAT. A copy's time differs from its source's by less than this.
   std::int64_t time_step = 1;

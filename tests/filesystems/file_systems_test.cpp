@@ -173,7 +173,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
 }
 
 // What a drive does not keep by design is said once, not failed: exFAT keeps no owners and makes no
-// links. The data arrives all the same; a move keeps the source of the link, which would be lost.
+// links, an sshfs share gives a link's times to what it points to. The data arrives all the same; a move
+// keeps the source of a link that could not be made, which would be lost.
 TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
   for (const bool move : {false, true}) {
     SCOPED_TRACE(move ? "move" : "copy");
@@ -194,6 +195,10 @@ TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
     EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: владельцев файлов"), keeps_all ? 0u : 1u)
         << run.out;
     EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: символьные ссылки"), keeps_all ? 0u : 1u)
+        << run.out;
+    const bool link_times_reach_the_target = GetParam() == FileSystemKind::kSshfs;
+    EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: время и владельцев символьных ссылок"),
+              link_times_reach_the_target ? 1u : 0u)
         << run.out;
     EXPECT_EQ(fs::is_symlink(Path("fs/dst/src/link")), keeps_all);
     EXPECT_EQ(fs::is_symlink(Path("fs/dst/src/dangling")), keeps_all);
