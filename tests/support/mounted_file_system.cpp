@@ -148,6 +148,10 @@ const FileSystemTraits& TraitsOf(FileSystemKind kind) {
   return kTraits[static_cast<int>(kind)];
 }
 
+void PrintTo(FileSystemKind kind, std::ostream* out) {
+  *out << TraitsOf(kind).name;
+}
+
 std::vector<FileSystemKind> AllFileSystemKinds() {
   return {FileSystemKind::kNtfs, FileSystemKind::kExfat, FileSystemKind::kBtrfs, FileSystemKind::kXfs,
           FileSystemKind::kSshfs};

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct FileSystemTraits {
 };
 
 const FileSystemTraits& TraitsOf(FileSystemKind kind);
+// For GoogleTest's names of the cases: the kind's name.
+void PrintTo(FileSystemKind kind, std::ostream* out);
 std::vector<FileSystemKind> AllFileSystemKinds();
 
 class MountedFileSystem {
