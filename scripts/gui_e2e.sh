@@ -3,9 +3,9 @@
 # where the focus is at start, then the destination, a small chunk size, a short slice and a pattern list
 # left with Tab; presses "Выполнить" with the mouse and "Отмена" in the review window, which must leave no
 # results file; presses Enter where the focus was left, which must start the next run and not close the
-# program; Enter in the review window executes. One file of the source cannot be read in a byte range (the
-# test fault library), and Esc in the read-error window acts as "Отмена": that file fails, the rest is
-# copied. The script reads the window's log through the clipboard until the closing line, which must be
+# program; Enter in the review window executes. One file deep in the source cannot be read in a byte range
+# (the test fault library), and Esc in the read-error window acts as "Отмена": that file fails, the rest is
+# copied. The program runs under LANG=C.UTF-8, as on a server or in a container. The script reads the window's log through the clipboard until the closing line, which must be
 # "Операция завершена с ошибками!", compares the copied tree with the source, opens the job-file dialog
 # (in Russian) and leaves it with Esc, opens the author window with its key sequence and closes it with
 # Shift+Esc, and closes the program with "Отмена". Pictures of the main window before, during and after
@@ -48,9 +48,11 @@ wait_for() {
 work=$(mktemp -d)
 program=$work/программа
 source_tree=$work/Фото
-mkdir -p "$program" "$source_tree/2010" "$source_tree/Отпуск/пустая папка" "$source_tree/видео"
+# The unreadable photo lies deep, so that the read-error window has a path longer than it is wide.
+deep_folder="$source_tree/2010/Очень длинное имя папки для проверки окна/и ещё одна папка с длинным именем"
+mkdir -p "$program" "$deep_folder" "$source_tree/Отпуск/пустая папка" "$source_tree/видео"
 echo "Письмо маме" >"$source_tree/письмо.txt"
-head -c 300000 /dev/urandom >"$source_tree/2010/снимок.jpg"
+head -c 300000 /dev/urandom >"$deep_folder/снимок.jpg"
 head -c 20000 /dev/urandom >"$source_tree/Отпуск/море.jpg"
 # Big enough, with the small chunk and the short slice typed below, to be caught in the middle of its copy.
 head -c 200000000 /dev/urandom >"$source_tree/видео/отпуск.mp4"
@@ -69,11 +71,12 @@ cleanup() {
 trap cleanup EXIT
 
 # Reads of the photo fail in one range, as on a bad sector. The kernel copies nothing itself, so that the
-# small chunk size makes the video's copy slow.
-unreadable=$source_tree/2010/снимок.jpg
-LD_PRELOAD=$fault_library COPIER_FAULT_FILES=$unreadable COPIER_FAULT_READ_EIO=100000-100512 \
-  COPIER_FAULT_NO_KERNEL_COPY=all COPIER_FAULT_MARKER=$work/faults QT_QPA_PLATFORM=xcb \
-  "$copier" --program-folder "$program" &
+# small chunk size makes the video's copy slow. The locale is a server's or a container's, not Russian:
+# the program is Russian all the same, the sizes and dates of its dialogs too.
+unreadable=$deep_folder/снимок.jpg
+env -u LC_ALL -u LC_NUMERIC -u LC_TIME -u LC_MESSAGES LANG=C.UTF-8 LD_PRELOAD="$fault_library" \
+  COPIER_FAULT_FILES="$unreadable" COPIER_FAULT_READ_EIO=100000-100512 COPIER_FAULT_NO_KERNEL_COPY=all \
+  COPIER_FAULT_MARKER="$work/faults" QT_QPA_PLATFORM=xcb "$copier" --program-folder "$program" &
 copier_pid=$!
 main=$(xdotool search --sync --onlyvisible --pid "$copier_pid" --name 'Копирование файлов' | head -n 1)
 xdotool windowactivate --sync "$main"

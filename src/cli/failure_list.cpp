@@ -32,7 +32,9 @@ std::string ModeOption(OperationMode mode) {
     case OperationMode::Copy:
       return "--copy";
     case OperationMode::Move:
-      return "--move";
+      // A file whose source stayed beside its copy is marked failed: its copy is then taken as identical
+      // (after its bytes are compared) and its source deleted.
+      return "--move --skip-identical";
     case OperationMode::Delete:
       return "--delete";
   }

@@ -104,7 +104,10 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
   window.PrintFailureList();
   // A dry run ends its operation the way a cancelled review does, having done all it was asked.
   if (state.Driver.StoppedByCancel && !window.DryRunShown()) return kCancelled;
-  if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved)
+  // A copy whose unreadable parts hold zeros is damaged, however willingly: a script must not take it for
+  // a sound one.
+  if (!CategoriesWithErrors(state.ErrorList).empty() || state.Driver.ResultsNotSaved ||
+      !state.BridgedFiles.empty())
     return kFinishedWithErrors;
   return kFinished;
 }

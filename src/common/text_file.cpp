@@ -129,7 +129,7 @@ bool LoadTextFile(LineList& lines, std::string_view path) {
   if (!IsFile(path)) return false;
   File file;
   for (int attempt = 0; attempt < kFileAttemptLimit && !file.IsOpen(); ++attempt) {
-    file = File::OpenForReading(path);
+    file = File::OpenSharedForReading(path);
     if (!file.IsOpen()) WaitBeforeNextAttempt();
   }
   if (!file.IsOpen()) return false;

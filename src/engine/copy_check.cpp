@@ -2,7 +2,7 @@
 
 #include <xxhash.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
 
 #include "platform/cp1251.h"
@@ -31,13 +31,51 @@ std::optional<XXH64_hash_t> Checksum(File& file, std::vector<char>& buffer) {
   }
 }
 
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// The largest power of ten, up to a second, that the part of a time below the second is a whole number of.
+std::int64_t ShownStep(std::int64_t nanoseconds) {
+  if (nanoseconds == 0) return kNanosecondsPerSecond;
+  std::int64_t step = 1;
+  while (nanoseconds % (step * 10) == 0)
+    step *= 10;
+  return step;
+}
+
+// How far apart two times are, in nanoseconds, up to a few seconds; beyond that no step of a file system
+// explains the difference, and the count stops there rather than overflow.
+std::int64_t Distance(const FileTime& one, const FileTime& other) {
+  constexpr std::int64_t kFar = 4;
+  const std::int64_t seconds = std::clamp<std::int64_t>(one.seconds - other.seconds, -kFar, kFar);
+  const std::int64_t difference = seconds * kNanosecondsPerSecond + one.nanoseconds - other.nanoseconds;
+  return difference < 0 ? -difference : difference;
+}
+
+std::optional<XXH64_hash_t> ChecksumFromStart(File& file, std::vector<char>& buffer) {
+  return file.Seek(0) ? Checksum(file, buffer) : std::nullopt;
+}
+
 }  // namespace
+
+bool SameModificationTime(const FileTime& source, const FileTime& target, std::int64_t granularity) {
+  const std::int64_t source_step = ShownStep(source.nanoseconds);
+  const std::int64_t target_step = ShownStep(target.nanoseconds);
+  const std::int64_t shown = source_step == target_step ? 1 : std::max(source_step, target_step);
+  // Cut down by one file system or rounded up by another, by less than a step either way.
+  return Distance(source, target) < std::max({granularity, shown, std::int64_t{1}});
+}
 
 bool HoldsSameStamp(PathBelow source, PathBelow target, std::int64_t time_step) {
   if (const std::optional<FileStamp> stamp = StampOf(source)) {
-    const std::optional<FileStamp> target_stamp = StampOf(target);
-    return target_stamp && target_stamp->size == stamp->size &&
-           std::abs(target_stamp->modified_nanoseconds - stamp->modified_nanoseconds) < time_step;
+    const std::optional<FileStamp> copy = StampOf(target);
+    if (!copy || copy->size != stamp->size) return false;
+    const FileTime original{stamp->modified_seconds, stamp->modified_nanoseconds};
+    const FileTime copied{copy->modified_seconds, copy->modified_nanoseconds};
+    // The file systems are asked only when the times differ, which a copy within one never makes them.
+    if (original.seconds == copied.seconds && original.nanoseconds == copied.nanoseconds) return true;
+    const std::int64_t granularity =
+        std::max({time_step, TimeGranularityOf(source), TimeGranularityOf(target)});
+    return SameModificationTime(original, copied, granularity);
   }
   // A link holds nothing but its text.
   const std::optional<std::string> text = LinkTextOf(source);
@@ -50,11 +88,29 @@ bool NamesOneFile(PathBelow source, PathBelow target) {
   return second && first->device == second->device && first->inode == second->inode;
 }
 
+ContentComparison CompareContent(PathBelow source, PathBelow target, std::vector<char>& buffer) {
+  FileMetadata opened;
+  File source_file = File::OpenForReading(source, opened);
+  if (!source_file.IsOpen())
+    return {std::nullopt, "исходный файл не читается для сравнения: "_cp + LastFailureReason()};
+  File target_file = File::OpenForReading(target);
+  const std::optional<XXH64_hash_t> target_sum =
+      target_file.IsOpen() ? ChecksumFromStart(target_file, buffer) : std::nullopt;
+  if (!target_sum)
+    return {opened, "файл с таким именем не читается для сравнения: "_cp + LastFailureReason()};
+  const std::optional<XXH64_hash_t> source_sum = ChecksumFromStart(source_file, buffer);
+  if (!source_sum) return {opened, "исходный файл не читается для сравнения: "_cp + LastFailureReason()};
+  if (*source_sum != *target_sum)
+    return {opened,
+            std::string("файл с таким именем уже есть, его размер и время те же, а содержимое другое"_cpv)};
+  return {opened, std::nullopt};
+}
+
 std::optional<std::string> CopyMismatch(File& source, File& copy, std::vector<char>& buffer) {
   const std::optional<XXH64_hash_t> copy_sum =
-      copy.DropCachedPages() && copy.Seek(0) ? Checksum(copy, buffer) : std::nullopt;
+      copy.DropCachedPages() ? ChecksumFromStart(copy, buffer) : std::nullopt;
   if (!copy_sum) return "копия не читается для проверки: "_cp + LastFailureReason();
-  const std::optional<XXH64_hash_t> original_sum = source.Seek(0) ? Checksum(source, buffer) : std::nullopt;
+  const std::optional<XXH64_hash_t> original_sum = ChecksumFromStart(source, buffer);
   if (!original_sum) return "исходный файл не читается для проверки: "_cp + LastFailureReason();
   if (*copy_sum != *original_sum) return std::string("копия не совпадает с исходным файлом"_cpv);
   return std::nullopt;

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "engine/log_event.h"
+#include "engine/missing_attributes.h"
+#include "platform/cp1251.h"
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 
 namespace copier {
@@ -15,20 +19,29 @@ bool FolderExists(NamedFolder& destination, std::string_view relative) {
   return attributes && (*attributes & kAttributeDirectory) != 0;
 }
 
+struct SourceFolder {
+  FileMetadata metadata;
+  ExtendedAttributes attributes;
+};
+
 // Of a folder of the current block's source, reached through the block's held folder; a folder above
 // the block has nothing to give.
-std::optional<FileMetadata> SourceFolderMetadata(EngineState& state, std::string_view folder) {
+std::optional<SourceFolder> SourceFolderOf(EngineState& state, std::string_view folder) {
   const std::string& top = state.Driver.CurrentSourceFolder;
   if (top.empty() || !folder.starts_with(top)) return std::nullopt;
   NamedFolder& source = state.Driver.Folders.Of(top);
   const std::string_view relative = folder.substr(top.size());
-  if (relative.empty()) return source.Exists() ? MetadataOf(source.Folder()) : std::nullopt;
-  return MetadataOf(PathBelow{source, relative});
+  if (relative.empty()) {
+    const std::optional<FileMetadata> metadata = source.Exists() ? MetadataOf(source.Folder()) : std::nullopt;
+    if (!metadata) return std::nullopt;
+    return SourceFolder{*metadata, ExtendedAttributesOf(source.Folder())};
+  }
+  const HeldFolder entry = HoldFolderOf(PathBelow{source, relative});
+  const std::optional<FileMetadata> metadata = MetadataOf(entry);
+  if (!metadata) return std::nullopt;
+  return SourceFolder{*metadata, ExtendedAttributesOf(entry)};
 }
 
-// The folders an operation makes at its destination get what their source folders have, as `cp -a`
-// gives them: the mode, owner and times. The modification time can only be given once nothing more is
-// put into a folder, so every folder gets all of it at the finish.
 }  // namespace
 
 FolderCreation CreateTargetFolders(EngineState& state, std::string_view target_folder,
@@ -41,8 +54,9 @@ FolderCreation CreateTargetFolders(EngineState& state, std::string_view target_f
   std::string source(source_folder);
   while (!target.empty() && !FolderExists(destination, target)) {
     if (FileNamePart(target) == FileNamePart(source)) {
-      if (const auto metadata = SourceFolderMetadata(state, source))
-        missing.push_back({destination_path, target, *metadata});
+      if (auto folder = SourceFolderOf(state, source))
+        missing.push_back(
+            {destination_path, target, source, folder->metadata, std::move(folder->attributes)});
     }
     target = FolderPart(target);
     source = FolderPart(source);
@@ -55,6 +69,28 @@ FolderCreation CreateTargetFolders(EngineState& state, std::string_view target_f
   return created;
 }
 
+void GiveCreatedFoldersTheirAttributes(EngineState& state, WindowOperations& ops, OperationMode mode) {
+  TransferState& transfer = state.Transfer;
+  for (; transfer.CreatedFoldersWithAttributes < transfer.CreatedFolders.size();
+       ++transfer.CreatedFoldersWithAttributes) {
+    const CreatedFolder& folder = transfer.CreatedFolders[transfer.CreatedFoldersWithAttributes];
+    if (folder.Attributes.read.empty() && folder.Attributes.unread.empty()) continue;
+    const HeldFolder held =
+        HoldFolderOf(PathBelow{state.Driver.Folders.Of(folder.Destination), folder.Relative});
+    const std::vector<RefusedAttribute> missing =
+        GiveExtendedAttributes(held, held.Name(), folder.Attributes);
+    if (missing.empty()) continue;
+    if (mode == OperationMode::Move) {
+      transfer.SourceFoldersKept.insert(folder.SourcePath);
+      LogEvent(state, ops, LogCategory::FoldersNotRemoved, folder.SourcePath,
+               "исходная папка оставлена: "_cp + MissingAttributesText(missing));
+    } else {
+      LogEvent(state, ops, LogCategory::FoldersNotCreated, folder.Destination + "\\" + folder.Relative,
+               MissingAttributesText(missing));
+    }
+  }
+}
+
 void GiveCreatedFoldersTheirSources(EngineState& state) {
   std::vector<CreatedFolder>& created = state.Transfer.CreatedFolders;
   // Iterators rather than a reversed view: the fuzz build's clang 14 cannot compile the view with this
@@ -62,6 +98,7 @@ void GiveCreatedFoldersTheirSources(EngineState& state) {
   for (auto folder = created.rbegin(); folder != created.rend(); ++folder)
     ApplyMetadata(PathBelow{state.Driver.Folders.Of(folder->Destination), folder->Relative}, folder->Source);
   created.clear();
+  state.Transfer.CreatedFoldersWithAttributes = 0;
 }
 
 }  // namespace copier

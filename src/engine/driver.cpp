@@ -80,11 +80,14 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.SourceHandle.Close();
   transfer.TargetHandle.Discard();
   transfer.CreatedFolders.clear();
+  transfer.CreatedFoldersWithAttributes = 0;
+  transfer.SourceFoldersKept.clear();
   transfer.FirstCopies.clear();
   transfer.PlacedTargets.clear();
   transfer.LastMadeFolder = {};
   transfer.RenamesAcross.clear();
   transfer.AwaitingSync.clear();
+  transfer.SourcesKept.clear();
   // A file system may have been mounted anew, or another put in its place, since the last operation.
   transfer.Ways = {};
   transfer.SweptFolders.clear();

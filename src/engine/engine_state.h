@@ -22,6 +22,7 @@
 #include "engine/window_ops.h"
 #include "job/job_list.h"
 #include "job/questions.h"
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
@@ -121,7 +122,9 @@ struct BridgedFile {
 struct CreatedFolder {
   std::string Destination;
   std::string Relative;  // below Destination
+  std::string SourcePath;
   FileMetadata Source;
+  ExtendedAttributes Attributes;
 };
 
 // Where a file that has more than one name in the source was copied first, so that its other names
@@ -129,14 +132,21 @@ struct CreatedFolder {
 struct FirstCopy {
   std::string Destination;
   std::string Relative;  // below Destination
+  // A target found in place, skipped as identical, is a file of its own: the other names of its source
+  // are linked to it, and a move that renamed them instead would part them from it.
+  bool FoundInPlace = false;
 };
 
-// The source of a file that a move copied, deleted once the copy is on the disk.
+// The source of a file that a move copied, deleted once the copy is on the disk and only while its name
+// still holds the file that was copied.
 struct AwaitingSource {
   std::string Path;
-  std::string Folder;       // the block's source folder
-  std::string Destination;  // the block's destination folder
-  std::string Target;       // the copy, below Destination
+  std::string Folder;              // the block's source folder
+  std::string Destination;         // the block's destination folder
+  std::string Target;              // the copy, below Destination
+  std::uint64_t TargetDevice = 0;  // the file system that must be synced first
+  FileMetadata Copied;             // the source as it was opened for the copy
+  LineIndex Line = 0;              // its file line
 };
 
 // The folder this operation made for the targets now going into it, and the targets named there since.
@@ -172,6 +182,10 @@ struct TransferState {
   FolderCache SourceFolders;
   FolderCache TargetFolders;
   std::vector<CreatedFolder> CreatedFolders;
+  // How many of them, from the first, have their sources' extended attributes by now; and the source
+  // folders whose copies lack some, which a move keeps.
+  std::size_t CreatedFoldersWithAttributes = 0;
+  std::set<std::string> SourceFoldersKept;
   // By device and inode.
   std::map<std::pair<std::uint64_t, std::uint64_t>, FirstCopy> FirstCopies;
   // The targets this operation has put in place, kept while replacing or skipping identical targets is
@@ -182,6 +196,8 @@ struct TransferState {
   std::set<std::pair<std::uint64_t, std::string>> RenamesAcross;
   // In the order their files were done.
   std::vector<AwaitingSource> AwaitingSync;
+  // The lines of the files whose copies are done but whose sources stayed.
+  std::vector<LineIndex> SourcesKept;
   // What each destination file system does with names.
   FileSystemWaysCache Ways;
   // The target folders looked through for temporaries that a killed run left.

@@ -85,6 +85,8 @@ void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
   if (source.empty() || (!relative.empty() && !below)) {
     return LogEvent(state, ops, LogCategory::FoldersNotRemoved, path, kOutsideFolderReason);
   }
+  // Its copy lacks some of its attributes, which the log has said already.
+  if (state.Transfer.SourceFoldersKept.contains(path)) return;
   NamedFolder& folder = state.Driver.Folders.Of(source);
   const FolderRemoval removal =
       relative.empty() ? folder.RemoveIfEmpty() : RemoveFolder(PathBelow{folder, *below});
@@ -113,21 +115,30 @@ void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mo
     }
     if (!IsFolderLine(line)) continue;
     const std::string relative = GetAttribute(line, kFolderTag, kPathAttribute);
-    if (mode != OperationMode::Delete) CreateEmptyFolder(state, ops, relative);
+    if (mode != OperationMode::Delete) {
+      CreateEmptyFolder(state, ops, relative);
+      GiveCreatedFoldersTheirAttributes(state, ops, mode);
+    }
     if (mode != OperationMode::Copy) RemoveEmptyFolder(state, ops, relative);
   }
 }
 
 // An operation the user cancelled says so, also when the transfer stopped it: "completed successfully"
 // after a cancel would claim files were handled that never were. Failures before the cancel are shown all
-// the same, so that the user can list them.
+// the same, so that the user can list them. Nor is a copy whose unreadable parts hold zeros a success,
+// though the user let them be filled: the log says how many files are damaged so.
 void AppendClosingLine(EngineState& state, WindowOperations& ops, bool failures) {
   if (state.Driver.StoppedByCancel) {
     AppendToLog(state, ops, "\r\nОперация отменена пользователем!"_cpv);
-  } else if (failures) {
+  } else if (failures || !state.BridgedFiles.empty()) {
     AppendToLog(state, ops, "\r\nОперация завершена с ошибками!"_cpv);
   } else {
     AppendToLog(state, ops, "\r\nОперация завершена успешно!"_cpv);
+  }
+  if (!state.BridgedFiles.empty()) {
+    AppendToLog(state, ops,
+                "Количество файлов с нечитаемыми местами, заполненными нулями: "_cp +
+                    std::to_string(state.BridgedFiles.size()));
   }
 }
 
@@ -165,7 +176,8 @@ void FinishOperation(EngineState& state, WindowOperations& ops, const TickContex
   DriverState& driver = state.Driver;
   const OperationOptions options = ops.Options();
   // Before the emptied source folders are looked at.
-  DeleteSourcesOfDurableCopies(state, ops);
+  DeleteLastSourcesOfDurableCopies(state, ops);
+  GiveCreatedFoldersTheirAttributes(state, ops, options.Mode);
   if (options.EmptyFolders && driver.RunState == RunStateValue::Process)
     EmptyFolderPass(state, ops, options.Mode);
   if (state.Transfer.SourceHandle.IsOpen() || state.Transfer.TargetHandle.IsOpen()) {

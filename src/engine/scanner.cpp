@@ -16,7 +16,6 @@
 #include "job/questions.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
-#include "platform/entry_kinds.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
 #include "platform/temporary_names.h"
@@ -128,7 +127,7 @@ class BlockScan {
     for (const FolderEntry& entry : entries) {
       // A file that another run is still writing, or that a killed run left, is nobody's copy.
       if (IsTemporaryName(entry.name)) continue;
-      const std::optional<std::int64_t> size = SizeOfFile(entry, folder);
+      const std::optional<std::int64_t> size = SizeOfFile(entry);
       if (!size) continue;
       AddFile(entry.name, *size);
       state_.Counters.FilesTotal += 1;
@@ -137,18 +136,12 @@ class BlockScan {
     }
   }
 
-  // The size a file of the job counts with, or nothing for an entry that is not one. A link, FIFO or
-  // device node is made anew at the target, never read, so it counts no bytes. A socket belongs to a
-  // running program and cannot be made anew: the log says it stays behind.
-  std::optional<std::int64_t> SizeOfFile(const FolderEntry& entry, const std::string& folder) {
+  // The size a file of the job counts with, or nothing for an entry that is not one. A link, FIFO,
+  // device node or socket is made anew at the target, never read, so it counts no bytes.
+  static std::optional<std::int64_t> SizeOfFile(const FolderEntry& entry) {
     if (InFileAttributeSets(entry.attributes)) return entry.size;
     if ((entry.attributes & kAttributeDirectory) != 0) return std::nullopt;
-    if ((entry.attributes & kAttributeReparsePoint) != 0) return 0;
-    if ((entry.attributes & kAttributeDevice) == 0) return std::nullopt;
-    const std::string relative = context_.RelativeFolder + "\\" + entry.name;
-    NamedFolder& source = state_.Driver.Folders.Of(state_.Driver.CurrentSourceFolder);
-    if (KindOf(PathBelow{source, relative}) != EntryKind::Socket) return 0;
-    AppendToLog(state_, ops_, "Сокет не копируется: "_cp + folder + entry.name);
+    if ((entry.attributes & (kAttributeReparsePoint | kAttributeDevice)) != 0) return 0;
     return std::nullopt;
   }
 

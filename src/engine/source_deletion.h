@@ -1,8 +1,8 @@
 // The deletion of a file's source, in a delete and at the end of a move. A move that copied a file deletes
 // its source only once the copy is on the disk. Rather than one sync a file, which made a move of many
-// small files several times slower than `cp` and `rm`, the target file systems are synced once for the
-// files done in a tick, and then their sources go, in the order the files were done. A program killed in
-// between leaves a source beside its copy, which loses nothing.
+// small files several times slower than `cp` and `rm`, the file systems that hold the targets are synced
+// once for the files done in a tick, and then their sources go, in the order the files were done. A
+// program killed in between leaves a source beside its copy, which loses nothing.
 #pragma once
 
 #include <string>
@@ -24,13 +24,17 @@ bool DeleteSourceFile(EngineState& state, WindowOperations& ops, const std::stri
                       const std::string& folder);
 
 // Keeps the current file's source for deletion once its copy, `target` below the current destination
-// folder, is on the disk.
-void DeleteSourceWhenDurable(EngineState& state, std::string target);
+// folder, is on the disk. The source is the file the transfer state's metadata describes.
+void DeleteSourceWhenDurable(EngineState& state, WindowOperations& ops, std::string target);
 
-// Syncs the file systems of the copies that wait and deletes their sources. A copy that cannot be made
-// durable keeps its source, logged under the files not deleted with the reason. Run at the end of every
-// tick of the transfer, which is also the end of every pass and the tick a cancel stops, and at the
-// finish.
+// Syncs every file system that holds a copy that waits and deletes their sources. A source stays, logged
+// under the files not deleted with the reason, when its copy cannot be made durable or its name no longer
+// holds the file that was copied. Run at the end of every tick of the transfer, which is also the end of
+// every pass and the tick a cancel stops.
 void DeleteSourcesOfDurableCopies(EngineState& state, WindowOperations& ops);
+
+// The same at the finish, which then marks failed the lines of the files whose sources stayed: the move
+// of such a file is not complete, and the results file, run again, completes it.
+void DeleteLastSourcesOfDurableCopies(EngineState& state, WindowOperations& ops);
 
 }  // namespace copier

@@ -14,6 +14,7 @@
 #include "engine/created_folders.h"
 #include "engine/destination_names.h"
 #include "engine/log_event.h"
+#include "engine/missing_attributes.h"
 #include "engine/not_kept_notes.h"
 #include "engine/progress.h"
 #include "engine/source_deletion.h"
@@ -22,6 +23,7 @@
 #include "platform/cp1251.h"
 #include "platform/data_regions.h"
 #include "platform/entry_kinds.h"
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/name_escape.h"
 #include "platform/rename_move.h"
@@ -34,6 +36,7 @@ namespace {
 constexpr std::string_view kUnspellableReason = "имя не записывается в кодовой странице Windows-1251"_cpv;
 constexpr std::string_view kExistsReason = "файл с таким именем уже есть"_cpv;
 constexpr std::string_view kReadOnlyTargetReason = "файл с таким именем только для чтения"_cpv;
+constexpr std::string_view kFolderAtTargetReason = "на месте файла папка с таким же именем"_cpv;
 constexpr std::string_view kSameFileReason = "это и есть исходный файл"_cpv;
 constexpr std::string_view kPlacedByThisOperationReason = "файл с таким именем уже создан этой операцией"_cpv;
 constexpr std::string_view kShrunkSinceScanReason = "файл стал короче, чем при сборе информации о нём"_cpv;
@@ -42,6 +45,7 @@ constexpr std::string_view kNotKeptSourceReason =
 constexpr std::string_view kLeftoverRemovedNote = "Удален недописанный файл прерванного запуска: "_cpv;
 constexpr std::string_view kKeptDamagedSourceReason =
     "исходный файл оставлен: в копии нечитаемые места заполнены нулями"_cpv;
+constexpr std::string_view kKeptForAttributesReason = "исходный файл оставлен: "_cpv;
 
 bool IsParentComponent(std::string_view relative) {
   std::size_t start = 0;
@@ -113,6 +117,7 @@ class TransferRun {
     transfer.KernelCopyRefused = false;
     transfer.KernelRange.Start(static_cast<std::int64_t>(state_.Driver.TransferBuffer.size()));
     transfer.ZeroFilled.clear();
+    transfer.SourceMetadata.reset();
     const std::string relative = GetAttribute(Line(), kFileTag, kPathAttribute);
     transfer.CurrentSourcePath = state_.Driver.CurrentSourceFolder + relative;
     // A job line is outside input: one that would climb out of its block's folder, or whose name the
@@ -165,9 +170,11 @@ class TransferRun {
     if (TouchesExistingTargets() && !MayTouchExistingTarget(source_below, target_below)) return false;
     if (options_.SkipIdentical &&
         HoldsSameStamp(source_below, target_below, transfer.Ways.Of(HoldFolderOf(target_below)).time_step)) {
-      identical_ = true;
-      return true;
+      const std::optional<std::string> mismatch = MoveMismatch(source_below, target_below);
+      if (!mismatch) return TakeAsIdentical(source_below);
+      if (!options_.ReplaceExisting) return Fail(LogCategory::FilesExist, *mismatch);
     }
+    if (HoldsFolder(place.entry)) return Fail(LogCategory::FilesNotCreated, kFolderAtTargetReason);
     // Without replacing, a target that exists counts before a source that cannot be opened. Whatever
     // appears under the name meanwhile is never touched: the target gets its name only when complete,
     // by a call that fails when the name is taken.
@@ -181,7 +188,9 @@ class TransferRun {
     transfer.SourceHandle = File::OpenForReading(source_below, opened);
     if (!transfer.SourceHandle.IsOpen()) {
       const std::string reason = LastFailureReason();
-      if (IsSpecial(KindOf(source_below))) return PlaceSpecial(source_below, target_below);
+      const EntryKind kind = KindOf(source_below);
+      if (IsSpecial(kind)) return PlaceSpecial(source_below, target_below);
+      if (kind == EntryKind::Folder) return Fail(LogCategory::FilesNotOpened, kSourceNowFolderReason);
       return Fail(LogCategory::FilesNotOpened, reason);
     }
     transfer.SourceMetadata = opened;
@@ -207,6 +216,30 @@ class TransferRun {
   }
 
   bool TouchesExistingTargets() const { return options_.ReplaceExisting || options_.SkipIdentical; }
+
+  // A move deletes the source of a target it takes as identical, so there the target must hold the same
+  // bytes: a size and time alike by chance (a file rewritten within the time's resolution, or given an old
+  // time back) would lose the source's data. A copy trusts the stamp and reads nothing, and a link holds
+  // nothing but the text the stamp compared. Nothing when the target counts as identical; otherwise why
+  // not.
+  std::optional<std::string> MoveMismatch(PathBelow source, PathBelow target) {
+    if (options_.Mode != OperationMode::Move) return std::nullopt;
+    TransferState& transfer = Transfer();
+    transfer.SourceMetadata = MetadataOf(source);
+    if (transfer.SourceMetadata && !transfer.SourceMetadata->regular) return std::nullopt;
+    ContentComparison compared = CompareContent(source, target, state_.Driver.TransferBuffer);
+    transfer.SourceMetadata = compared.source;
+    return compared.mismatch;
+  }
+
+  // A target already in place is the first copy of its file's other names as much as one copied now.
+  bool TakeAsIdentical(PathBelow source) {
+    TransferState& transfer = Transfer();
+    if (!transfer.SourceMetadata) transfer.SourceMetadata = MetadataOf(source);
+    RememberFirstCopy(true);
+    identical_ = true;
+    return true;
+  }
 
   // A folder this operation made holds just the targets it has named there since, unless another program
   // adds to it meanwhile, and then the call that names a target refuses that name. Where every target
@@ -255,13 +288,15 @@ class TransferRun {
     return kind != EntryKind::RegularFile && kind != EntryKind::Missing && kind != EntryKind::Folder;
   }
 
-  static bool TargetExists(std::optional<FileAttributes> attributes) {
-    return attributes && (*attributes & kAttributeDirectory) == 0;
+  static bool HoldsFolder(std::optional<FileAttributes> attributes) {
+    return attributes && (*attributes & kAttributeDirectory) != 0;
   }
 
-  // A read-only file is protected from being replaced, as its attribute word promises; a folder cannot be.
+  static bool TargetExists(std::optional<FileAttributes> attributes) { return attributes.has_value(); }
+
+  // A read-only file is protected from being replaced, as its attribute word promises.
   static bool Replaceable(std::optional<FileAttributes> attributes) {
-    return !attributes || (*attributes & (kAttributeReadOnly | kAttributeDirectory)) == 0 ||
+    return !attributes || (*attributes & kAttributeReadOnly) == 0 ||
            (*attributes & kAttributeReparsePoint) != 0;
   }
 
@@ -270,13 +305,16 @@ class TransferRun {
   // One the destination cannot make by design is said, not failed; a move keeps its source, as the
   // entry would be lost with it.
   bool PlaceSpecial(PathBelow source, PathBelow target) {
+    Transfer().SourceMetadata = MetadataOf(source);
+    if (!Transfer().SourceMetadata) return Fail(LogCategory::FilesNotCreated, LastFailureReason());
     const bool link_metadata = Transfer().Ways.Of(HoldFolderOf(target)).link_times_own;
-    const SpecialPlacement placement = RecreateSpecial(source, target, options_.ReplaceExisting, link_metadata);
+    SpecialPlacement placement = RecreateSpecial(source, target, options_.ReplaceExisting, link_metadata);
     if (!placement.placed && !placement.not_kept.special_files)
       return Fail(LogCategory::FilesNotCreated, TargetFailure(target));
     SayNotKept(state_, ops_, placement.not_kept);
     if (!placement.placed && options_.Mode == OperationMode::Move)
       return Fail(LogCategory::FilesNotDeleted, kNotKeptSourceReason);
+    missing_attributes_ = std::move(placement.missing_attributes);
     placed_without_data_ = true;
     return true;
   }
@@ -293,6 +331,8 @@ class TransferRun {
     const HeldFolder held_source = HoldFolderOf(source);
     const std::optional<FileMetadata> metadata = MetadataOf(held_source);
     if (!metadata || !metadata->regular || !OwnerMayWrite(*metadata)) return false;
+    const auto first = transfer.FirstCopies.find({metadata->device, metadata->inode});
+    if (first != transfer.FirstCopies.end() && first->second.FoundInPlace) return false;
     const std::pair<std::uint64_t, std::string> devices{metadata->device,
                                                         state_.Driver.CurrentDestinationFolder};
     if (transfer.RenamesAcross.contains(devices)) return false;
@@ -334,12 +374,12 @@ class TransferRun {
     return {Transfer().SourceMetadata->device, Transfer().SourceMetadata->inode};
   }
 
-  void RememberFirstCopy() {
+  void RememberFirstCopy(bool found_in_place = false) {
     TransferState& transfer = Transfer();
     if (!transfer.SourceMetadata || transfer.SourceMetadata->link_count < 2) return;
     if (const auto target = TargetBelowFolder()) {
-      transfer.FirstCopies.try_emplace(SourceIdentity(),
-                                       FirstCopy{state_.Driver.CurrentDestinationFolder, *target});
+      transfer.FirstCopies.try_emplace(
+          SourceIdentity(), FirstCopy{state_.Driver.CurrentDestinationFolder, *target, found_in_place});
     }
   }
 
@@ -541,9 +581,9 @@ class TransferRun {
     File& target = transfer.TargetHandle.Data();
     if (!EndTargetAtSize(transfer, state_.Counters.FileBytesDone)) return DiscardTarget(LastFailureReason());
     if (const std::optional<std::string> mismatch = VerifyTarget()) return DiscardTarget(*mismatch);
-    // Its shared lock would keep the copy from the place of an old target that is another name of it.
-    transfer.SourceHandle.Close();
     if (transfer.SourceMetadata) SayNotKept(state_, ops_, ApplyMetadata(target, *transfer.SourceMetadata).not_kept);
+    missing_attributes_ = CopyExtendedAttributes(transfer.SourceHandle, target);
+    transfer.SourceHandle.Close();
     if (!FlushedForMove(target)) return DiscardTarget(std::string(kNotDurableReason) + LastFailureReason());
     if (transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
       RememberFirstCopy();
@@ -609,11 +649,24 @@ class TransferRun {
     state_.Counters.FilesDone += 1;
     state_.Counters.IntervalFiles += 1;
     TransferResult result = TransferResult::LineDone;
-    if (options_.Mode == OperationMode::Move && !renamed_) {
-      if (const auto target = TargetBelowFolder()) DeleteSourceWhenDurable(state_, *target);
+    if (!missing_attributes_.empty()) {
+      LogMissingAttributes();
+    } else if (options_.Mode == OperationMode::Move && !renamed_) {
+      if (const auto target = TargetBelowFolder()) DeleteSourceWhenDurable(state_, ops_, *target);
     }
     if (options_.Mode == OperationMode::Delete && SliceUsedUp()) result = TransferResult::LineDoneSliceUsedUp;
     return CancelCheck(result);
+  }
+
+  // The copy is in place and counts as done, but without what its file system refused of its source's
+  // attributes; a move keeps its source, the one place they are still kept.
+  void LogMissingAttributes() {
+    const std::string missing = MissingAttributesText(missing_attributes_);
+    if (options_.Mode == OperationMode::Move) {
+      Log(LogCategory::FilesNotDeleted, std::string(kKeptForAttributesReason) + missing);
+    } else {
+      Log(LogCategory::FilesNotCreated, missing);
+    }
   }
 
   // False, and logged, when the source stays.
@@ -653,6 +706,8 @@ class TransferRun {
   // the source itself under its new name.
   bool placed_without_data_ = false;
   bool renamed_ = false;
+  // The extended attributes of the source that its copy lacks.
+  std::vector<RefusedAttribute> missing_attributes_;
 };
 
 }  // namespace

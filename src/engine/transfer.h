@@ -47,6 +47,9 @@ bool SliceUsedUp(const EngineState& state, const TickContext& context, std::int6
 std::optional<std::string> PathBelowFolder(std::string_view path, std::string_view folder);
 // The reason given for a path that PathBelowFolder refuses.
 inline constexpr std::string_view kOutsideFolderReason = "путь ведёт за пределы своей папки"_cpv;
+// The reason given for a file line whose name holds a folder by now: refused for what it is, such an
+// entry leaves no reason of the system's.
+inline constexpr std::string_view kSourceNowFolderReason = "на месте файла теперь папка"_cpv;
 
 // Whether a chunk size can serve as the transfer buffer: at least one byte, and not so large that it
 // cannot be allocated.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/replace_lock.h"
 #include "platform/temporary_names.h"
@@ -99,6 +100,9 @@ SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replac
     }
     case EntryKind::Fifo:
     case EntryKind::Device:
+    // A socket node is only a name that a program may bind to; the node made here is one too, as
+    // `cp -a` makes it, bound by nobody yet.
+    case EntryKind::Socket:
       make = [folder, mode = status->st_mode & (S_IFMT | 0777), device = status->st_rdev](
                  const std::string& name) { return mknodat(folder, name.c_str(), mode, device) == 0; };
       break;
@@ -111,15 +115,18 @@ SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replac
     placement.not_kept.special_files = RefusedByDesign(errno);
     return false;
   };
+  const ExtendedAttributes attributes = ExtendedAttributesOf(source_folder);
   const bool link = S_ISLNK(status->st_mode);
   const MakeEntry finish = [&](const std::string& name) {
     if (link && !link_metadata) {
       placement.not_kept.link_metadata = true;
-      return true;
+    } else {
+      const MetadataApplied applied = ApplyMetadata(target_folder, name, *metadata);
+      placement.not_kept |= applied.not_kept;
+      if (!applied.applied) return false;
     }
-    const MetadataApplied applied = ApplyMetadata(target_folder, name, *metadata);
-    placement.not_kept |= applied.not_kept;
-    return applied.applied;
+    placement.missing_attributes = GiveExtendedAttributes(target_folder, name, attributes);
+    return true;
   };
   placement.placed = MakeInPlace(target_folder, replace, made, finish);
   return placement;

@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/file_system.h"
 
@@ -20,13 +22,16 @@ struct SpecialPlacement {
   // What the target file system refused by design: the entry itself (then it is not placed), or some of
   // what travels with it.
   NotKept not_kept;
+  // The source's extended attributes that the new entry lacks.
+  std::vector<RefusedAttribute> missing_attributes;
 };
 
 // Makes at the target what the source is, without reading it: a symbolic link with the same text, a FIFO,
-// or (as root) a device node of the same numbers, with the source's mode, owner and times. Without
-// `replace` this fails when the target's name is taken; with it one rename puts the new entry in place of
-// the old. A socket, a regular file or a folder is never made here. Where `link_metadata` is false, a
-// link gets no times and owner of its own, which the file system would give what it points to.
+// a socket node, or (as root) a device node of the same numbers, with the source's mode, owner, times and
+// extended attributes. Without `replace` this fails when the target's name is taken; with it one rename
+// puts the new entry in place of the old. A regular file or a folder is never made here. Where
+// `link_metadata` is false, a link gets no times and owner of its own, which the file system would give
+// what it points to.
 SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace, bool link_metadata);
 
 // The text of a symbolic link; nothing for anything else.

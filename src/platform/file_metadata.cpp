@@ -23,6 +23,7 @@ FileMetadata MetadataFromStatus(const struct stat& status) {
           status.st_gid,
           {status.st_atim.tv_sec, status.st_atim.tv_nsec},
           {status.st_mtim.tv_sec, status.st_mtim.tv_nsec},
+          {status.st_ctim.tv_sec, status.st_ctim.tv_nsec},
           status.st_dev,
           status.st_ino,
           status.st_nlink,

@@ -1,5 +1,6 @@
 // What travels with a file besides its bytes, as `cp -a` keeps it: permission bits, owner and group, and
-// the access and modification times to the nanosecond; and what tells that two names share one file.
+// the access and modification times to the nanosecond; and what tells that two names share one file, or
+// that a file was changed since it was looked at.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace copier {
 struct FileTime {
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
+  bool operator==(const FileTime&) const = default;
 };
 
 struct FileMetadata {
@@ -21,6 +23,8 @@ struct FileMetadata {
   std::uint32_t group = 0;
   FileTime accessed;
   FileTime modified;
+  // Moves with every change of the file's data or attributes, and no program can set it back.
+  FileTime changed;
   // Names of one file share these; a file with more than one name is a hard link.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;

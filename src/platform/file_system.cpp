@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,14 +91,24 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // Opens a regular file without following a symbolic link at the name and without waiting for a FIFO's
-// other end (O_NONBLOCK changes nothing else for a regular file), then takes the lock. An exclusive lock
-// taken on a file that another process has meanwhile renamed away or replaced locks nothing anyone else
-// will look at, so a writer's file must still be the one the name names; a reader may read the old one.
-int OpenRegularLocked(int folder, const std::string& name, int flags, int lock, struct stat& opened) {
+// other end (O_NONBLOCK changes nothing else for a regular file).
+int OpenRegular(int folder, const std::string& name, int flags, struct stat& opened) {
   const int descriptor = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
-  bool usable =
-      fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && flock(descriptor, lock | LOCK_NB) == 0;
+  if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+// The same, then takes the lock. An exclusive lock taken on a file that another process has meanwhile
+// renamed away or replaced locks nothing anyone else will look at, so a writer's file must still be the
+// one the name names; a reader may read the old one.
+int OpenRegularLocked(int folder, const std::string& name, int flags, int lock, struct stat& opened) {
+  const int descriptor = OpenRegular(folder, name, flags, opened);
+  if (descriptor < 0) return -1;
+  bool usable = flock(descriptor, lock | LOCK_NB) == 0;
   if (usable && lock == LOCK_EX) {
     struct stat named {};
     usable = fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
@@ -530,8 +542,15 @@ std::optional<FileStamp> StampOf(PathBelow path) {
     return fstatat(folder, last.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   });
   if (!found || !S_ISREG(status.st_mode)) return std::nullopt;
-  constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
-  return FileStamp{status.st_size, status.st_mtim.tv_sec * kNanosecondsPerSecond + status.st_mtim.tv_nsec};
+  return FileStamp{status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+std::int64_t TimeGranularityOf(PathBelow path) {
+  struct statfs status {};
+  const bool found = InFolderBelow(
+      path, false, [&status](int folder, const std::string&) { return fstatfs(folder, &status) == 0; });
+  constexpr std::int64_t kTwoSeconds = 2'000'000'000;
+  return found && status.f_type == MSDOS_SUPER_MAGIC ? kTwoSeconds : 1;
 }
 
 // One look serves both questions: an entry found proves its folder there, and only a name found free in
@@ -604,6 +623,32 @@ bool DeleteFile(PathBelow path) {
   });
 }
 
+namespace {
+
+// The change time tells what the size and the modification time may not: data written back with its old
+// time. A move that deletes one name of a file changes it for the other names as well, though, so it
+// cannot tell for a file of several names.
+bool Unchanged(const FileMetadata& copied, const struct stat& status) {
+  const FileMetadata now = MetadataFromStatus(status);
+  return now.device == copied.device && now.inode == copied.inode && now.size == copied.size &&
+         now.modified == copied.modified && (now.changed == copied.changed || copied.link_count > 1);
+}
+
+}  // namespace
+
+SourceDeletion DeleteIfUnchanged(PathBelow path, const FileMetadata& copied) {
+  return InFolderBelow(path, SourceDeletion::Failed, [&copied](int folder, const std::string& name) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return SourceDeletion::Failed;
+    if (!Unchanged(copied, status)) return SourceDeletion::Changed;
+    if (S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0) {
+      RefuseReadOnly();
+      return SourceDeletion::Failed;
+    }
+    return unlinkat(folder, name.c_str(), 0) == 0 ? SourceDeletion::Deleted : SourceDeletion::Failed;
+  });
+}
+
 bool RenameFile(std::string_view from, std::string_view to) {
   const auto os_from = OsPath(from);
   const auto os_to = OsPath(to);
@@ -645,22 +690,21 @@ File::~File() {
   Close();
 }
 
-File File::OpenForReading(std::string_view path) {
+File File::OpenSharedForReading(std::string_view path) {
   const auto os_path = OsPath(path);
   if (!os_path) return File();
   return File(OpenRegularLocked(AT_FDCWD, *os_path, O_RDONLY, LOCK_SH));
 }
 
 File File::OpenForReading(PathBelow path) {
-  return File(InFolderBelow(path, -1, [](int folder, const std::string& name) {
-    return OpenRegularLocked(folder, name, O_RDONLY, LOCK_SH);
-  }));
+  FileMetadata unused;
+  return OpenForReading(path, unused);
 }
 
 File File::OpenForReading(PathBelow path, FileMetadata& metadata) {
   struct stat opened {};
   File file(InFolderBelow(path, -1, [&opened](int folder, const std::string& name) {
-    return OpenRegularLocked(folder, name, O_RDONLY, LOCK_SH, opened);
+    return OpenRegular(folder, name, O_RDONLY, opened);
   }));
   if (file.IsOpen()) metadata = MetadataFromStatus(opened);
   return file;

@@ -195,11 +195,15 @@ std::optional<FileAttributes> AttributesOf(PathBelow path);
 // What tells that two files hold the same without reading either: the size and the modification time.
 struct FileStamp {
   std::int64_t size = 0;
-  std::int64_t modified_nanoseconds = 0;
-  bool operator==(const FileStamp&) const = default;
+  std::int64_t modified_seconds = 0;      // since the epoch
+  std::int64_t modified_nanoseconds = 0;  // within the second
 };
 // Of a regular file at a path below a folder (a link is not followed); nothing for anything else.
 std::optional<FileStamp> StampOf(PathBelow path);
+// The step, in nanoseconds, in which the file system that holds the path's entry keeps a modification
+// time, where its type tells one coarser than the times themselves can show: two seconds on FAT. 1
+// elsewhere.
+std::int64_t TimeGranularityOf(PathBelow path);
 
 // What a path below a folder finds: whether the folder that would hold its last component exists, and
 // the attribute word of the entry that has that name, as `AttributesOf` gives it, when one has.
@@ -219,15 +223,27 @@ FolderRemoval RemoveFolder(PathBelow path);
 bool DeleteFile(std::string_view path);
 // Below a folder only a regular file is deleted, never a link or anything else a job line might name.
 bool DeleteFile(PathBelow path);
+// How the deletion of a moved file's source went.
+enum class SourceDeletion {
+  Deleted,
+  Changed,  // the name holds another file now, or the file was changed since it was copied
+  Failed,   // errno holds the reason
+};
+// Deletes the entry at a path below a folder (a regular file, or a link, FIFO or device node itself) only
+// while it is the file `copied` describes, unchanged: a move deletes a source well after it copied it, and
+// meanwhile a program may have saved a new version under the name or written into the file. A read-only
+// file stays, as with DeleteFile.
+SourceDeletion DeleteIfUnchanged(PathBelow path, const FileMetadata& copied);
 bool RenameFile(std::string_view from, std::string_view to);
 // Gives a file a name that nothing has yet: false, with nothing changed, when the name is taken.
 bool RenameToNewName(std::string_view from, std::string_view to);
 // Whether two paths lead to one and the same file, however each is spelt or linked.
 bool IsSameFile(std::string_view first, std::string_view second);
 
-// An open regular file with the sharing the engine relies on, enforced with advisory locks so that two
-// running copies of the program honour each other: readers share a file, a writer holds it alone. No open
-// ever follows a symbolic link at the path or waits: a link, a folder, a FIFO or a device fails to open.
+// An open regular file. The program's own files are shared as its text files promise, enforced with
+// advisory locks so that two running copies of the program honour each other: readers share such a file,
+// a writer holds it alone. A file the program copies is read as `cp` reads it, never locked. No open ever
+// follows a symbolic link at the path or waits: a link, a folder, a FIFO or a device fails to open.
 class File {
  public:
   File() = default;
@@ -237,8 +253,12 @@ class File {
   File& operator=(File&& other) noexcept;
   ~File();
 
-  // Opens for reading; fails while another holds the file exclusively.
-  static File OpenForReading(std::string_view path);
+  // Opens one of the program's own files for reading, sharing it with other readers; fails while a writer
+  // holds it exclusively, as another running copy of the program does while it saves the file.
+  static File OpenSharedForReading(std::string_view path);
+  // Opens a file to copy for reading, shared with every other reader and writer and never locked: a file
+  // that another program holds under its own lock is read all the same, and nothing that program locks
+  // meanwhile waits for this one.
   static File OpenForReading(PathBelow path);
   // The same, telling what the file was at the open, which the open looks at anyway.
   static File OpenForReading(PathBelow path, FileMetadata& metadata);

@@ -180,8 +180,12 @@ int RandomBelow(int limit) {
   return std::uniform_int_distribution<int>(0, limit - 1)(Generator());
 }
 
+std::string FailureReason(int code) {
+  return Cp1251FromUtf8(std::strerror(code));
+}
+
 std::string LastFailureReason() {
-  return Cp1251FromUtf8(std::strerror(errno));
+  return FailureReason(errno);
 }
 
 }  // namespace copier

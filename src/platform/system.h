@@ -45,6 +45,8 @@ void SleepMilliseconds(int milliseconds);
 // The system's reason for the call that failed last, as a user reads it (Windows-1251); to be taken
 // before another call may fail.
 std::string LastFailureReason();
+// The same for a failure kept as its code.
+std::string FailureReason(int code);
 
 // A uniform whole number from 0 to limit - 1, from a generator of the calling thread's own that the
 // system seeded: two threads, or two runs of the program, never draw the same numbers by design.

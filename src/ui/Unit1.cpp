@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "common/formatting.h"
 #include "common/paths.h"
@@ -34,6 +34,7 @@
 #include "ui/Unit3.h"
 #include "ui/browse_dialog.h"
 #include "ui/file_dialog.h"
+#include "ui/hanging_indent.h"
 #include "ui/input_dialog.h"
 #include "ui/message_dialog.h"
 #include "ui/notice.h"
@@ -116,6 +117,19 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& place) {
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setTabChangesFocus(true);
   return Placed(memo, name, place);
+}
+
+// A panel that shows the log's end goes on showing it when it grows shorter, as it does when the error
+// selector appears above it at the end of an operation, or when its lines take more room than they were
+// first counted for. One scrolled up by the user stays where it is.
+void FollowEnd(QPlainTextEdit& memo) {
+  QScrollBar* bar = memo.verticalScrollBar();
+  auto at_end = std::make_shared<bool>(true);
+  QObject::connect(bar, &QScrollBar::valueChanged, &memo,
+                   [bar, at_end](int value) { *at_end = value == bar->maximum(); });
+  QObject::connect(bar, &QScrollBar::rangeChanged, &memo, [bar, at_end](int, int maximum) {
+    if (*at_end) bar->setValue(maximum);
+  });
 }
 
 QWidget* Panel(QWidget* parent, const char* name, const QRect& place) {
@@ -236,6 +250,8 @@ void TForm1::BuildLogArea() {
   Panel3->hide();
   Memo1 = Memo(Panel2, "Memo1", {0, kEditHeight, 225, 228});
   Memo1->setReadOnly(true);
+  HangWrappedLines(*Memo1);
+  FollowEnd(*Memo1);
   auto* layout = new QVBoxLayout(Panel2);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -287,7 +303,12 @@ void TForm1::ConnectHandlers() {
   connect(CheckBox2, &QCheckBox::toggled, this, &TForm1::CheckBox2Click);
   connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::CheckBox3Click);
   // Only what the user picks or types: the program clears the selector's text without listing anything.
-  connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+  connect(ComboBox1, &QComboBox::activated, this, [this] {
+    // The categories are longer than the box: a picked one shows its start, where the edit would put its
+    // cursor at the end and show "аботаны файлы из-за их повреждений:".
+    ComboBox1->lineEdit()->home(false);
+    ComboBox1Change();
+  });
   connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::ComboBox1Change);
 }
 
@@ -454,9 +475,7 @@ void TForm1::SetStatusLine(StatusLine line, const QString& text) {
 }
 
 QString TForm1::FittedCurrentFile(std::string_view path) const {
-  const QFontMetrics metrics(Label6->font());
-  return ShortenedFromStart(ToQt(path), kCurrentFileLineWidth,
-                            [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
+  return ShortenedFromStart(ToQt(path), kCurrentFileLineWidth, Label6->font());
 }
 
 void TForm1::ShowProgress(const ProgressSnapshot& progress) {

@@ -103,7 +103,9 @@ TForm2::TForm2(EngineState& state, QWidget* parent)
   setWindowTitle(ToQt(kApplicationTitle));
   setFont(WindowFont());
   setFixedSize(764, 259);
-  setFocusPolicy(Qt::StrongFocus);
+  // Each showing starts with the focus on the window itself, where Enter presses "Выполнить"; Tab passes
+  // it by, as there is nothing there to see.
+  setFocusPolicy(Qt::ClickFocus);
 
   Label1 =
       Heading(*this, "Список файлов для выполнения операции в первую очередь:"_cpv, {8, 8, 218, 26}, false);
@@ -138,6 +140,13 @@ TForm2::TForm2(EngineState& state, QWidget* parent)
   };
   for (const auto& [button, handler] : handlers)
     connect(button, &QPushButton::clicked, this, handler);
+  // The controls were made list by list and button by button; Tab goes as a reader does, left to right
+  // and down each column.
+  QWidget* const reading_order[] = {ListBox1, Button1,   Button2, Button3,  Button4,
+                                    ListBox2, Button5,   Button6, Button7,  Button8,
+                                    ListBox3, CheckBox1, Button9, Button10, Button11};
+  for (std::size_t i = 0; i + 1 < std::size(reading_order); ++i)
+    setTabOrder(reading_order[i], reading_order[i + 1]);
   connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm2::ListBox1Click);
   connect(ListBox2->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm2::ListBox2Click);
   connect(ListBox3->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm2::ListBox3Click);

@@ -12,6 +12,7 @@
 #include "engine/read_error_policy.h"
 #include "platform/cp1251.h"
 #include "ui/qt_text.h"
+#include "ui/shortened_text.h"
 #include "ui/window_style.h"
 
 namespace copier::ui {
@@ -71,7 +72,7 @@ TForm3::TForm3(QWidget* parent)
   setFont(WindowFont());
   setFixedSize(307, 178);
 
-  Label1 = FittedLabel(*this, {}, {8, 8});
+  Label1 = FittedLabel(*this, {}, {kCaptionLeft, 8});
   const SkipCaption caption = MakeSkipCaption(font());
   Label2 = new QLabel(caption.text, this);
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -97,8 +98,14 @@ TForm3::TForm3(QWidget* parent)
   CentreOnScreen(*this);
 }
 
+// The file's name is what the user decides on: a path too long for the window gives up its start, and the
+// whole of it shows when the label is pointed at.
 ReadErrorPolicy TForm3::ShowReadErrorWindow(std::string_view source_path) {
-  Label1->setText(ToQtLines("Ошибка копирования файла:\r"_cp + std::string(source_path)));
+  const QString path = ToQt(source_path);
+  const int width = this->width() - 2 * kCaptionLeft;
+  Label1->setText(ToQt("Ошибка копирования файла:"_cpv) + QLatin1Char('\n') +
+                  ShortenedFromStart(path, width, Label1->font()));
+  Label1->setToolTip(path);
   Label1->resize(FittedTextSize(Label1->font(), Label1->text()));
   Edit1->setFocus();
   exec();

@@ -1,5 +1,6 @@
 #include "ui/shortened_text.h"
 
+#include <QFontMetrics>
 #include <QTextBoundaryFinder>
 #include <vector>
 
@@ -27,6 +28,12 @@ QString ShortenedFromStart(const QString& text, int width,
     }
   }
   return shortened(fits);
+}
+
+QString ShortenedFromStart(const QString& text, int width, const QFont& font) {
+  const QFontMetrics metrics(font);
+  return ShortenedFromStart(text, width,
+                            [&metrics](const QString& part) { return metrics.horizontalAdvance(part); });
 }
 
 }  // namespace copier::ui

@@ -380,8 +380,9 @@ TEST_F(CliTest, TheClosingSummaryCountsTheFilesLeftOut) {
   const ProgramResult run = Cli({"--source", "Фото", "--dest", "Архив", "--forbid", "*.bak", "--max", "0.1"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(Exists("Архив/Фото/2010/снимок.jpg"));
-  EXPECT_NE(run.out.find("Не обрабатывались: 2 файла, 292,972 Кбайт (--forbid, --min, --max; список: --dry-run)."),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("Не обрабатывались: 2 файла, 292,972 Кбайт (--forbid, --min, --max; список: --dry-run)."),
+      std::string::npos)
       << run.out;
 }
 
@@ -419,6 +420,27 @@ TEST_F(CliTest, SkipIdenticalTakesATargetOfTheSameSizeAndTimeAsDone) {
       Cli({"--source", "Фото", "--dest", "Архив", "--skip-identical", "--replace", "--no-save-results"});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(Read("Архив/Фото/письмо.txt"), "пока");
+}
+
+// A re-run after an interrupted copy finds the first name of a hard-linked file in place: its other names
+// become names of that copy, as they would have in one run.
+TEST_F(CliTest, ATargetSkippedAsIdenticalIsTheFirstCopyOfItsHardLinks) {
+  for (const std::string mode : {"--copy", "--move"}) {
+    fs::remove_all(root / "src");
+    fs::remove_all(root / "dst");
+    Write("src/a", "shared");
+    Write("src/c", "single");
+    fs::create_hard_link(root / "src/a", root / "src/b");
+    Write("dst/src/a", "shared");
+    fs::last_write_time(root / "dst/src/a", fs::last_write_time(root / "src/a"));
+    const ProgramResult rerun =
+        Cli({mode, "--source", "src", "--dest", "dst", "--skip-identical", "--no-save-results"});
+    EXPECT_EQ(rerun.status, 0) << mode << rerun.out << rerun.err;
+    EXPECT_TRUE(fs::equivalent(root / "dst/src/a", root / "dst/src/b")) << mode;
+    EXPECT_EQ(fs::hard_link_count(root / "dst/src/a"), 2u) << mode;
+    EXPECT_EQ(Read("dst/src/c"), "single") << mode;
+    EXPECT_EQ(fs::exists(root / "src"), mode == "--copy") << mode;
+  }
 }
 
 TEST_F(CliTest, TheFailureListNamesEachFileByItsPathWhateverTheQuiet) {

@@ -143,7 +143,7 @@ TEST(TextFile, RetriesWhileAnotherHoldsTheFile) {
   const std::string path = temp.Child("shared.txt");
   ASSERT_TRUE(SaveTextFile({"first"}, path));
 
-  File reader = File::OpenForReading(path);
+  File reader = File::OpenSharedForReading(path);
   ASSERT_TRUE(reader.IsOpen());
   auto save = std::async(std::launch::async, [&] { return SaveTextFile({"second"}, path); });
   EXPECT_EQ(save.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)

@@ -177,7 +177,7 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
       EXPECT_EQ(GetAttribute(line, kFileTag, kPathAttribute).find(".."), std::string::npos) << c.name;
       if (!IsFileLine(line)) continue;
       // Each listed file leads to itself, never to another that its name would alias.
-      File file = File::OpenForReading(tree.Tree() + GetAttribute(line, kFileTag, kPathAttribute));
+      File file = File::OpenSharedForReading(tree.Tree() + GetAttribute(line, kFileTag, kPathAttribute));
       // A link is listed as an entry of its own, never opened, and counts no bytes.
       if (!file.IsOpen()) {
         EXPECT_EQ(SizeOfFileLine(line), 0) << c.name << ": " << line;
@@ -188,7 +188,7 @@ TEST(HostileNames, ScanListsOnlyWhatIsInsideAndNeverAliasesAnotherFile) {
     }
     if (!c.unopenable.empty()) {
       const std::string path = tree.Tree() + c.unopenable;
-      EXPECT_FALSE(File::OpenForReading(path).IsOpen()) << c.name;
+      EXPECT_FALSE(File::OpenSharedForReading(path).IsOpen()) << c.name;
       EXPECT_FALSE(File::CreateExclusive(path).IsOpen()) << c.name;
       EXPECT_FALSE(DeleteFile(path)) << c.name;
       EXPECT_TRUE(std::filesystem::exists(tree.Os(c.kept_os_name))) << c.name;
@@ -217,7 +217,7 @@ TEST(HostileNames, OnlyARegularFileOpensAndNothingWaits) {
     const std::string path = tree.Tree() + c.path;
     EXPECT_FALSE(IsFile(path)) << c.name;
     EXPECT_TRUE(FinishesQuickly([&] {
-      return !File::OpenForReading(path).IsOpen() && !File::CreateExclusive(path).IsOpen() &&
+      return !File::OpenSharedForReading(path).IsOpen() && !File::CreateExclusive(path).IsOpen() &&
              !File::HoldExclusive(path).IsOpen();
     })) << c.name;
     EXPECT_TRUE(tree.OutsideIntact()) << c.name;
@@ -236,7 +236,7 @@ TEST(HostileNames, AZeroByteInAJobPathNamesNothing) {
   tree.WriteRaw("keep.txt", "keep");
   const std::string path = tree.Tree() + std::string("\\keep.txt\0.bak", 13);
   EXPECT_FALSE(DeleteFile(path));
-  EXPECT_FALSE(File::OpenForReading(path).IsOpen());
+  EXPECT_FALSE(File::OpenSharedForReading(path).IsOpen());
   EXPECT_FALSE(File::CreateExclusive(path).IsOpen());
   EXPECT_EQ(tree.temp.ReadFile("tree\\keep.txt"), "keep");
 }

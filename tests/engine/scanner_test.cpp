@@ -125,10 +125,9 @@ TEST_F(ScannerTest, MissingSourceFolderAddsNothing) {
   EXPECT_EQ(context.InsertAt, kHeaderLines);
 }
 
-// Links, FIFOs and device nodes are files of the job, made anew at the target, so they count no bytes; a
-// link to a folder is never entered. A socket cannot be made anew and the log says so; a file that a run
-// is still writing, or that a killed one left, is nobody's, but a user's file whose name merely starts
-// like one is a file like any other.
+// Links, FIFOs, sockets and device nodes are files of the job, made anew at the target, so they count no
+// bytes; a link to a folder is never entered. A file that a run is still writing, or that a killed one
+// left, is nobody's, but a user's file whose name merely starts like one is a file like any other.
 TEST_F(ScannerTest, TreeWithCyrillicHiddenAndSkippedEntries) {
   temp.MakeFolder("Фото\\2010"_cpv);
   temp.WriteFile("Фото\\2010\\снимок.jpg"_cpv, "1234");
@@ -158,10 +157,11 @@ TEST_F(ScannerTest, TreeWithCyrillicHiddenAndSkippedEntries) {
                             FileLine("\\ссылка на папку"_cpv, "0 байт"_cpv, ""),
                             FileLine("\\ссылка.txt"_cpv, "0 байт"_cpv, ""),
                             FileLine("\\канал"_cpv, "0 байт"_cpv, ""),
+                            FileLine("\\гнездо"_cpv, "0 байт"_cpv, ""),
                         }));
-  EXPECT_EQ(state.Counters.FilesTotal, 8);
+  EXPECT_EQ(state.Counters.FilesTotal, 9);
   EXPECT_EQ(state.Counters.BytesTotal, 20);
-  EXPECT_EQ(state.Log.Lines(), LineList{"Сокет не копируется: "_cp + temp.Child("гнездо"_cpv)});
+  EXPECT_TRUE(state.Log.Lines().empty());
   EXPECT_EQ(context.RelativeFolder, "");
 }
 

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,8 +80,9 @@ TEST_F(WholeCopyTest, TheTargetAppearsUnderItsNameOnlyWhenCompleteAndTheOldCopyS
   EXPECT_EQ(TargetNames(), (std::vector<std::string>{"new.bin", "replaced.bin"}));
 }
 
-// Another run reading or writing the old target holds its lock: the target is not replaced under it, and
-// is once it is free.
+// An old target under a lock, as another run holds one while it loads or saves one of its own files there,
+// or replaces the same target, is not replaced under it, and is once it is free. (A run that copies a
+// file reads it unlocked, as `cp` does.)
 TEST_F(WholeCopyTest, AnOldTargetThatAnotherRunHoldsIsNotReplaced) {
   temp.MakeFolder("dst\\src");
   window.options.ReplaceExisting = true;
@@ -227,6 +231,90 @@ TEST_F(WholeCopyTest, HardLinksArriveAsOneFileAndFifosAsFifos) {
   EXPECT_FALSE(Exists("src\\first") || Exists("src\\second") || Exists("src\\pipe"));
   EXPECT_TRUE(S_ISFIFO(StatusOf(Target("pipe")).st_mode));
   EXPECT_EQ(StatusOf(Target("pipe")).st_mode & 0777, 0640u);
+}
+
+using Attributes = std::map<std::string, std::string>;
+
+// Every extended attribute of the entry itself, by name.
+Attributes AttributesOf(const std::filesystem::path& path) {
+  std::string names(65536, '\0');
+  const ssize_t length = llistxattr(path.c_str(), names.data(), names.size());
+  EXPECT_GE(length, 0) << path;
+  Attributes attributes;
+  for (std::size_t start = 0; length > 0 && start < static_cast<std::size_t>(length);) {
+    const std::string name = names.c_str() + start;
+    start += name.size() + 1;
+    std::string value(65536, '\0');
+    const ssize_t size = lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    EXPECT_GE(size, 0) << name;
+    value.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+void SetAttribute(const std::filesystem::path& path, const std::string& name, const std::string& value) {
+  ASSERT_EQ(lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0) << path << " " << name;
+}
+
+// As the system keeps an ACL in system.posix_acl_*: a version word, then tag, permissions and id of each
+// entry, little-endian. Owner rw, the user `nobody` r, group r, mask r, others r: `setfacl -m u:nobody:r`.
+std::string NobodyMayReadAcl() {
+  std::string acl;
+  const auto add = [&acl](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  add(2, 4);
+  const struct {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, ~0u}, {0x02, 4, 65534}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}};
+  for (const auto& entry : entries) {
+    add(entry.tag, 2);
+    add(entry.permissions, 2);
+    add(entry.id, 4);
+  }
+  return acl;
+}
+
+// `setcap cap_net_raw+ep`: a version 2 capability word with the effective bit, and CAP_NET_RAW (13)
+// permitted.
+std::string NetRawCapability() {
+  return std::string("\x01\x00\x00\x02\x00\x20\x00\x00", 8) + std::string(12, '\0');
+}
+
+// As `cp -a` carries them: the user's attributes, ACLs and a capability of a file owned by someone else,
+// whose change of owner would clear the capability were it given first; trusted ones of a link, a FIFO
+// and a socket; a folder's attributes and default ACL once its files are in, so that they inherit none.
+TEST_F(WholeCopyTest, ExtendedAttributesTravelWithEveryKindOfEntry) {
+  AddFile("\\folder\\run", "#!/bin/sh\n");
+  ASSERT_EQ(lchown(Source("folder\\run").c_str(), 1234, 1234), 0);
+  SetAttribute(Source("folder\\run"), "user.note", "hello");
+  SetAttribute(Source("folder\\run"), "system.posix_acl_access", NobodyMayReadAcl());
+  SetAttribute(Source("folder\\run"), "security.capability", NetRawCapability());
+  SetAttribute(Source("folder"), "user.tag", std::string(300, 'x'));
+  SetAttribute(Source("folder"), "system.posix_acl_default", NobodyMayReadAcl());
+  EXPECT_EQ(RunFile(), TransferResult::LineDone);
+  std::filesystem::create_symlink("folder/run", Source("link"));
+  ASSERT_EQ(mkfifo(Source("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mknod(Source("socket").c_str(), S_IFSOCK | 0600, 0), 0);
+  for (const char* name : {"link", "pipe", "socket"}) {
+    SetAttribute(Source(name), "trusted.note", name);
+    AddLine("\\" + std::string(name), 0);
+    EXPECT_EQ(RunFile(), TransferResult::LineDone) << name;
+    EXPECT_EQ(Info(), "+") << name;
+  }
+  EXPECT_EQ(AttributesOf(Target("folder")), Attributes{}) << "given at the finish, once its files are in";
+  GiveCreatedFoldersTheirAttributes(state, window, OperationMode::Copy);
+  GiveCreatedFoldersTheirSources(state);
+  for (const char* name : {"folder\\run", "folder", "link", "pipe", "socket"}) {
+    EXPECT_EQ(AttributesOf(Target(name)), AttributesOf(Source(name))) << name;
+    EXPECT_FALSE(AttributesOf(Target(name)).empty()) << name;
+  }
+  EXPECT_EQ(StatusOf(Target("folder\\run")).st_uid, 1234u);
+  EXPECT_EQ(StatusOf(Target("folder\\run")).st_mode, StatusOf(Source("folder\\run")).st_mode);
+  EXPECT_TRUE(state.Failures.empty());
 }
 
 TEST_F(WholeCopyTest, CreatedFoldersGetTheirSourcesModeAndTimeAtTheFinish) {

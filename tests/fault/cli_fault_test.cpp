@@ -4,18 +4,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "support/cli_folder.h"
 #include "support/fault_injection.h"
+#include "support/private_mount.h"
 
 namespace copier {
 namespace {
@@ -77,15 +82,24 @@ TEST_F(CliFaultTest, ReadErrorsAreBridgedOnlyWhenAsked) {
     EXPECT_FALSE(faults.Fired().empty());
   }
   fs::remove_all(Path("dst"));
-  {
+  // A copy with zeros in it is damaged, however willingly: no script may take it for a sound one.
+  for (const bool quiet : {true, false}) {
+    fs::remove_all(Path("dst"));
     const FaultInjection faults(Faults({Path("src/file.bin")}).ReadEio(300000, 365536));
-    const ProgramResult bridged = Copy({"--bridge", "4096", "--quiet"});
-    EXPECT_EQ(bridged.status, 0) << bridged.out;
+    std::vector<std::string> options = {"--bridge", "4096"};
+    if (quiet) options.push_back("--quiet");
+    const ProgramResult bridged = Copy(options);
+    EXPECT_EQ(bridged.status, 1) << bridged.out;
     EXPECT_EQ(Verdict("\\file.bin"), "+");
     EXPECT_FALSE(faults.Fired().empty());
     EXPECT_NE(bridged.err.find("Нечитаемые места заполнены нулями (байты):\n   file.bin — 300000–365535\n"),
               std::string::npos)
         << "named even when quiet: " << bridged.err;
+    if (quiet) continue;
+    EXPECT_NE(bridged.out.find("\nОперация завершена с ошибками!\n"
+                               "Количество файлов с нечитаемыми местами, заполненными нулями: 1\n"),
+              std::string::npos)
+        << bridged.out;
   }
   const std::string copy = Read("dst/src/file.bin");
   ASSERT_EQ(copy.size(), kSize);
@@ -166,7 +180,7 @@ TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
        Faults({Path("dst/src/file.bin")}).WriteAfter(500000, WriteMode::kShort).RefuseRename(),
        "Невозможно создать файлы:", "-"},
       {"a failed sync", Faults({Path("dst/src/file.bin")}).FailFsync().RefuseRename(),
-       "Не удалены файлы:", "+"},
+       "Не удалены файлы:", "-"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Path("dst"));
@@ -181,25 +195,223 @@ TEST_F(CliFaultTest, AMoveThatCannotWriteKeepsItsSourceWhole) {
   }
 }
 
-TEST_F(CliFaultTest, AMovedFileWhoseSourceCannotBeDeletedIsDoneAndReported) {
+// A destination that refuses an extended attribute still gets the data; the log names the file or folder
+// and the attribute with the system's reason, and a move keeps the source, the one place the attribute is
+// still kept.
+TEST_F(CliFaultTest, AnAttributeTheDestinationRefusesIsReportedAndAMoveKeepsItsSource) {
+  const std::string note = "hello";
+  const struct {
+    const char* name;
+    std::string refused;  // the target that refuses
+    std::string mode;
+    const char* category;
+    const char* failure;  // on standard error
+  } cases[] = {
+      {"a copied file", "dst/src/file.bin", "--copy", "Невозможно создать файлы:",
+       "   file.bin — Невозможно создать файлы: в копии нет расширенных атрибутов: "},
+      {"a moved file", "dst/src/file.bin", "--move", "Не удалены файлы:",
+       "   file.bin — Не удалены файлы: исходный файл оставлен: в копии нет расширенных атрибутов: "},
+      {"a copied folder", "dst/src/sub", "--copy", "Не созданы папки:",
+       "sub — Не созданы папки: в копии нет расширенных атрибутов: "},
+      {"a moved folder", "dst/src/sub", "--move", "Не удалены папки:",
+       "sub — Не удалены папки: исходная папка оставлена: в копии нет расширенных атрибутов: "},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Path("dst"));
+    fs::remove_all(Path("src"));
+    fs::create_directories(Path("dst/src"));
+    Write("src/file.bin", source);
+    Write("src/sub/inner.txt", "inner");
+    const fs::path refused_source = Path("src" + c.refused.substr(std::string("dst/src").size()));
+    ASSERT_EQ(setxattr(refused_source.c_str(), "user.note", note.data(), note.size(), 0), 0);
+    // A refused file is moved by copying, as across file systems.
+    const FaultInjection faults(Faults({Path(c.refused)}).RefuseExtendedAttributes().RefuseRename());
+    const ProgramResult result = Copy({c.mode});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_TRUE(Logged(result, c.category)) << c.name << result.out;
+    EXPECT_NE(result.err.find(c.failure + std::string("user.note (No space left on device)\n")),
+              std::string::npos)
+        << c.name << result.err;
+    EXPECT_TRUE(Holds("dst/src/file.bin", source)) << c.name;
+    EXPECT_EQ(Read("dst/src/sub/inner.txt"), "inner") << c.name;
+    EXPECT_EQ(Verdict("\\file.bin"), "+") << c.name;
+    EXPECT_EQ(Exists("src/file.bin"), c.mode == "--copy" || c.refused == "dst/src/file.bin") << c.name;
+    EXPECT_EQ(Exists("src/sub"), c.mode == "--copy" || c.refused == "dst/src/sub") << c.name;
+    const std::vector<std::string> fired = faults.Fired();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "setxattr"), 1) << c.name;
+  }
+}
+
+// Its copy is done, but not its move: the "-" has the results file complete it.
+TEST_F(CliFaultTest, AMovedFileWhoseSourceCannotBeDeletedIsCopiedAndReported) {
   const FaultInjection faults(Faults({Path("src/file.bin")}).FailUnlink().RefuseRename());
   const ProgramResult result = Copy({"--move"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(Logged(result, "Обработаны файлы:"));
   EXPECT_TRUE(Logged(result, "Не удалены файлы:"));
-  EXPECT_EQ(Verdict("\\file.bin"), "+");
+  EXPECT_EQ(Verdict("\\file.bin"), "-");
   EXPECT_TRUE(Holds("dst/src/file.bin", source));
   EXPECT_TRUE(Holds("src/file.bin", source));
   EXPECT_EQ(faults.Fired(), (std::vector<std::string>{"exdev", "unlink"}));
 }
 
+// A destination may hold another file system mounted below it: the sources of the targets there go only
+// once that file system is synced as well.
+TEST_F(CliFaultTest, AMoveSyncsEveryFileSystemThatHoldsATarget) {
+  fs::create_directories(Path("t"));
+  const test::PrivateTmpfs source_disk(Path("t"));
+  Write("t/src/a", "first");
+  Write("t/src/sub/b", "second");
+  fs::create_directories(Path("dst/src/sub"));
+  const test::PrivateTmpfs lower_disk(Path("dst/src/sub"));
+  const FaultInjection faults(Faults({Path("dst/src/sub/b")}).FailFsync());
+  const ProgramResult result =
+      RunCli({"--move", "--source", "t/src", "--dest", "dst", "--results", "results.txt"});
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_TRUE(Logged(result, "Не удалены файлы:"));
+  EXPECT_NE(result.err.find("Не удалены файлы: копия не записана на диск: Input/output error"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(Read("t/src/sub/b"), "second");
+  EXPECT_EQ(Read("dst/src/sub/b"), "second");
+  EXPECT_EQ(Verdict("\\sub\\b"), "-");
+  EXPECT_FALSE(Exists("t/src/a")) << "its own file system was synced";
+  EXPECT_EQ(Read("dst/src/a"), "first");
+  EXPECT_EQ(faults.Fired(), std::vector<std::string>{"syncfs"});
+}
+
+// A move deletes a source well after it copied it. Meanwhile the user may save a new version under its
+// name (written aside and renamed over it, as editors do) or write into it: the source then stays, and the
+// unchanged one beside it goes.
+TEST_F(CliFaultTest, AMoveKeepsASourceChangedAfterItsCopy) {
+  fs::create_directories(Path("t"));
+  const test::PrivateTmpfs source_disk(Path("t"));  // another file system: the move copies
+  const fs::path a = Path("t/src/a");
+  const auto write_in_place = [&a] {
+    std::fstream file(a, std::ios::binary | std::ios::in | std::ios::out);
+    file << "NEW";
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* now;
+  } cases[] = {
+      {"saved anew",
+       [&] {
+         Write("t/src/a.tmp", "new version");
+         fs::rename(Path("t/src/a.tmp"), a);
+       },
+       "new version"},
+      {"written in place", write_in_place, "NEW version"},
+      {"written in place, its time set back",
+       [&] {
+         const fs::file_time_type time = fs::last_write_time(a);
+         write_in_place();
+         fs::last_write_time(a, time);
+       },
+       "NEW version"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Path("dst"));
+    Write("t/src/a", "old version");
+    Write("t/src/z_big", source);
+    // The big file's copy waits before it gets its name, long after the small one got its own; one tick
+    // of a minute holds the whole run, so no source goes before then.
+    const FaultInjection faults(Faults({Path("dst/src/z_big")}).RefuseTmpfile().DelayRename(2s));
+    auto program = StartCli(
+        {"--move", "--source", "t/src", "--dest", "dst", "--interval", "60000", "--results", "results.txt"});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto naming_waits = [&faults] { return std::ranges::count(faults.Fired(), "rename") > 0; };
+    while (!naming_waits() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(Read("dst/src/a"), "old version") << c.name;
+    c.change();
+    const ProgramResult result = program->Wait();
+    EXPECT_EQ(result.status, 1) << c.name << result.out;
+    EXPECT_EQ(Read("t/src/a"), c.now) << c.name;
+    EXPECT_EQ(Read("dst/src/a"), "old version") << c.name;
+    EXPECT_NE(result.err.find("Не удалены файлы: файл изменён или заменён после копирования"),
+              std::string::npos)
+        << c.name << result.err;
+    EXPECT_EQ(Verdict("\\a"), "-") << c.name;
+    EXPECT_FALSE(Exists("t/src/z_big")) << c.name << ": an unchanged source goes";
+    EXPECT_TRUE(Holds("dst/src/z_big", source)) << c.name;
+  }
+}
+
+// A move deletes the source of a target it skips as identical, so there identical means the same bytes,
+// and for a link the same text.
+TEST_F(CliFaultTest, AMoveSkipsOnlyATargetThatHoldsTheSameBytes) {
+  const struct {
+    const char* name;
+    const char* target;
+    std::vector<std::string> options;
+    int status;
+    bool source_stays;
+    const char* target_after;
+  } cases[] = {
+      {"other bytes", "old-content", {}, 1, true, "old-content"},
+      {"other bytes, replaced", "old-content", {"--replace"}, 0, false, "NEW-CONTENT"},
+      {"the same bytes", "NEW-CONTENT", {}, 0, false, "NEW-CONTENT"},
+  };
+  for (const auto& c : cases) {
+    Write("cfg/conf", "NEW-CONTENT");
+    Write("dst/cfg/conf", c.target);
+    fs::create_symlink("conf", Path("cfg/link"));
+    if (!Exists("dst/cfg/link")) fs::create_symlink("conf", Path("dst/cfg/link"));
+    const auto time = fs::file_time_type(std::chrono::seconds(1));  // as `touch -d @1` gives both
+    fs::last_write_time(Path("cfg/conf"), time);
+    fs::last_write_time(Path("dst/cfg/conf"), time);
+    std::vector<std::string> arguments = {"--move", "--skip-identical", "--source",   "cfg", "--dest",
+                                          "dst",    "--results",        "results.txt"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramResult result = RunCli(arguments);
+    EXPECT_EQ(result.status, c.status) << c.name << result.out << result.err;
+    EXPECT_EQ(Exists("cfg/conf"), c.source_stays) << c.name;
+    EXPECT_EQ(Read("dst/cfg/conf"), c.target_after) << c.name;
+    EXPECT_FALSE(Exists("cfg/link")) << c.name;
+    EXPECT_EQ(fs::read_symlink(Path("dst/cfg/link")), "conf") << c.name;
+    if (!c.source_stays) continue;
+    EXPECT_EQ(Read("cfg/conf"), "NEW-CONTENT") << c.name;
+    EXPECT_TRUE(Logged(result, "Такие файлы уже существуют:")) << c.name << result.out;
+    EXPECT_EQ(Verdict("\\conf"), "-") << c.name;
+  }
+}
+
+// A move whose sources stayed beside their copies, once the cause is gone, is completed by the command
+// the failure list prints.
+TEST_F(CliFaultTest, TheRetryCommandCompletesAMoveWhoseSourcesStayed) {
+  ProgramResult first;
+  {
+    const FaultInjection faults(Faults({Path("dst/src/file.bin")}).FailFsync().RefuseRename());
+    first = Copy({"--move"});
+    EXPECT_EQ(faults.Fired(), (std::vector<std::string>{"exdev", "syncfs"}));
+  }
+  EXPECT_EQ(first.status, 1);
+  EXPECT_TRUE(Holds("src/file.bin", source));
+  const std::string printed = "Повторить неудавшиеся: copier-cli ";
+  const std::size_t start = first.err.find(printed);
+  ASSERT_NE(start, std::string::npos) << first.err;
+  const std::string command =
+      first.err.substr(start + printed.size(), first.err.find('\n', start) - start - printed.size());
+  const ProgramResult retry = test::RunProgram(
+      "/bin/sh",
+      {"-c", "'" COPIER_CLI_PATH "' --program-folder '" + Path("program").string() + "' " + command}, root);
+  EXPECT_EQ(retry.status, 0) << command << "\n" << retry.out << retry.err;
+  EXPECT_FALSE(Exists("src"));
+  EXPECT_TRUE(Holds("dst/src/file.bin", source));
+  EXPECT_EQ(Read("dst/src/other.txt"), "other");
+}
+
 TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
   Write("src/grown.bin", source + "tail");
   Write("src/shrunk.bin", source.substr(0, 1000));
+  fs::create_directories(Path("src/now_a_folder"));
   WriteJob("job.txt",
            {"<Исходная_папка путь=\"" + Path("src").string() + "\">",
             "<Конечная_папка путь=\"" + Path("dst").string() + "\">",
             "<Файл путь=\"\\vanished.bin\" размер=\"10 байт\" инфо=\"\">",
+            "<Файл путь=\"\\now_a_folder\" размер=\"10 байт\" инфо=\"\">",
             "<Файл путь=\"\\grown.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">",
             "<Файл путь=\"\\shrunk.bin\" размер=\"" + std::to_string(kSize) + " байт\" инфо=\"\">"});
   const ProgramResult result =
@@ -208,6 +420,10 @@ TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
   EXPECT_TRUE(Logged(result, "Невозможно открыть файлы:"));
   EXPECT_TRUE(Logged(result, "Не обработаны файлы из-за их повреждений:"));
   EXPECT_EQ(Verdict("\\vanished.bin"), "-");
+  EXPECT_EQ(Verdict("\\now_a_folder"), "-");
+  EXPECT_NE(result.err.find("now_a_folder — Невозможно открыть файлы: на месте файла теперь папка\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_EQ(Verdict("\\grown.bin"), "+");
   EXPECT_TRUE(Holds("dst/src/grown.bin", source + "tail")) << "a grown file is copied whole";
   EXPECT_EQ(Verdict("\\shrunk.bin"), "-");
@@ -218,6 +434,13 @@ TEST_F(CliFaultTest, SourcesThatVanishedGrewOrShrankSinceTheyWereListed) {
   EXPECT_EQ(Verdict("\\shrunk.bin"), "+");
   EXPECT_TRUE(Holds("dst/src/shrunk.bin", source.substr(0, 1000) + std::string(kSize - 1000, '\0')));
   EXPECT_EQ(Read("src/shrunk.bin"), source.substr(0, 1000));
+
+  const ProgramResult deleted = RunCli({"--job", "job.txt", "--delete", "--no-rescan", "--no-save-results"});
+  EXPECT_EQ(deleted.status, 1);
+  EXPECT_NE(deleted.err.find("now_a_folder — Не удалены файлы: на месте файла теперь папка\n"),
+            std::string::npos)
+      << deleted.err;
+  EXPECT_TRUE(fs::is_directory(Path("src/now_a_folder")));
 }
 
 TEST_F(CliFaultTest, ATargetFolderThatCannotBeMadeFailsItsFiles) {
@@ -227,6 +450,24 @@ TEST_F(CliFaultTest, ATargetFolderThatCannotBeMadeFailsItsFiles) {
   EXPECT_TRUE(Logged(result, "Не созданы папки:"));
   EXPECT_EQ(Verdict("\\file.bin"), "-");
   EXPECT_EQ(Read("dst/src"), "a file where the target folder should be");
+}
+
+// A folder where a file would go can be neither replaced nor taken for an existing file: it is named for
+// what it is, whatever the options.
+TEST_F(CliFaultTest, AFolderWhereATargetGoesIsNamedAsAFolder) {
+  fs::create_directories(Path("dst/src/other.txt"));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--replace"}, {"--skip-identical"}, {"--replace", "--move"}}) {
+    const ProgramResult result = Copy(options);
+    EXPECT_EQ(result.status, 1) << options.size();
+    EXPECT_NE(
+        result.err.find("other.txt — Невозможно создать файлы: на месте файла папка с таким же именем\n"),
+        std::string::npos)
+        << result.err;
+    EXPECT_EQ(Verdict("\\other.txt"), "-");
+    EXPECT_TRUE(fs::is_directory(Path("dst/src/other.txt")));
+  }
+  EXPECT_EQ(Read("src/other.txt"), "other");
 }
 
 TEST_F(CliFaultTest, ANameTheCodePageCannotSpellIsMovedLikeAnyOther) {

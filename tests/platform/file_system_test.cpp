@@ -1,7 +1,10 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp1251.h"
+#include "platform/file_metadata.h"
 #include "platform/name_escape.h"
 #include "platform/system.h"
 #include "support/temp_folder.h"
@@ -85,7 +89,7 @@ TEST(ListFolder, EveryNameIsListedInNameOrderAndReachedByItsHeldName) {
   for (std::size_t i = 0; i < std::size(in_order); ++i) {
     const std::string& held = (*entries)[i].name;
     EXPECT_EQ(SystemFromHeld(held), std::string(in_order[i])) << i;
-    File file = File::OpenForReading(temp.Child(held));
+    File file = File::OpenSharedForReading(temp.Child(held));
     ASSERT_TRUE(file.IsOpen()) << in_order[i];
     std::string content(64, '\0');
     content.resize(static_cast<std::size_t>(file.Read(content)));
@@ -104,26 +108,45 @@ TEST(File, ReadersShareAndAWriterHoldsAlone) {
   temp.WriteFile("f", "old content");
   const std::string path = temp.Child("f");
   {
-    File reader = File::OpenForReading(path);
+    File reader = File::OpenSharedForReading(path);
     ASSERT_TRUE(reader.IsOpen());
-    EXPECT_TRUE(File::OpenForReading(path).IsOpen());
+    EXPECT_TRUE(File::OpenSharedForReading(path).IsOpen());
     EXPECT_FALSE(File::CreateExclusive(path).IsOpen());
     EXPECT_FALSE(File::HoldExclusive(path).IsOpen());
   }
   EXPECT_EQ(temp.ReadFile("f"), "old content") << "a refused create must not empty the file";
   File writer = File::CreateExclusive(path);
   ASSERT_TRUE(writer.IsOpen());
-  EXPECT_FALSE(File::OpenForReading(path).IsOpen());
+  EXPECT_FALSE(File::OpenSharedForReading(path).IsOpen());
   const std::string_view text = "new";
   EXPECT_EQ(writer.Write(std::span(text.data(), text.size())), 3);
   EXPECT_TRUE(writer.Close());
   EXPECT_EQ(temp.ReadFile("f"), "new");
 }
 
+// A file to copy is read as `cp` reads it: whatever lock another program holds on it, and taking none, so
+// that the other program's own locking goes on as if nothing read the file.
+TEST(File, AFileToCopyIsReadUnderAnyLockAndTakesNone) {
+  TempFolder temp;
+  temp.WriteFile("f", "data");
+  NamedFolder folder = NamedFolder::Open(temp.Path());
+  for (const int lock : {LOCK_EX, LOCK_SH}) {
+    const int holder = open(temp.OsChild("f").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, lock), 0);
+    FileMetadata opened;
+    File reader = File::OpenForReading(PathBelow{folder, "\\f"}, opened);
+    EXPECT_TRUE(reader.IsOpen()) << lock;
+    close(holder);
+    const int other = open(temp.OsChild("f").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the reader holds no lock";
+    close(other);
+  }
+}
+
 TEST(File, ReadsSeeksAndProtectsReadOnlyFiles) {
   TempFolder temp;
   temp.WriteFile("f", "0123456789");
-  File file = File::OpenForReading(temp.Child("f"));
+  File file = File::OpenSharedForReading(temp.Child("f"));
   char buffer[4];
   ASSERT_TRUE(file.Seek(2));
   ASSERT_TRUE(file.SeekForward(3));
@@ -340,7 +363,7 @@ TEST(File, ANewFileIsNeverMadeWhereTheNameIsTaken) {
 
   File created = File::CreateNew(PathBelow{tree, "\\new"});
   ASSERT_TRUE(created.IsOpen());
-  EXPECT_FALSE(File::OpenForReading(PathBelow{tree, "\\new"}).IsOpen()) << "held alone";
+  EXPECT_FALSE(File::OpenSharedForReading(temp.Child("tree\\new")).IsOpen()) << "held alone";
   const std::string_view text = "new";
   EXPECT_EQ(created.Write(std::span(text.data(), text.size())), 3);
   EXPECT_TRUE(created.Close());
@@ -350,7 +373,7 @@ TEST(File, ANewFileIsNeverMadeWhereTheNameIsTaken) {
 TEST(File, KernelCopyMovesBytesAndBothPositions) {
   TempFolder temp;
   temp.WriteFile("source", "0123456789");
-  File source = File::OpenForReading(temp.Child("source"));
+  File source = File::OpenSharedForReading(temp.Child("source"));
   File target = File::CreateExclusive(temp.Child("target"));
   ASSERT_TRUE(source.Seek(2));
   EXPECT_EQ(source.CopyTo(target, 5), 5);

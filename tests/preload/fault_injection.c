@@ -20,6 +20,7 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -76,6 +77,9 @@ DEFINE_NEXT(renameat2)
 DEFINE_NEXT(link)
 DEFINE_NEXT(linkat)
 DEFINE_NEXT(readdir)
+DEFINE_NEXT(setxattr)
+DEFINE_NEXT(lsetxattr)
+DEFINE_NEXT(fsetxattr)
 
 // ---------------------------------------------------------------------------------------------------------
 // The variables, read at every call so that a test can change them with setenv() between steps. Reading
@@ -753,4 +757,27 @@ struct dirent* readdir(DIR* directory) {
 
 struct dirent64* readdir64(DIR* directory) {
   return (struct dirent64*)readdir(directory);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Giving an extended attribute: a file system with no room left for it, as ext4 answers for a value larger
+// than its block.
+
+static bool setxattr_refused(void) {
+  return flag_variable("COPIER_FAULT_SETXATTR");
+}
+
+int setxattr(const char* path, const char* name, const void* value, size_t size, int flags) {
+  if (setxattr_refused() && is_fault_path(AT_FDCWD, path)) return fail("setxattr", ENOSPC);
+  return next_setxattr()(path, name, value, size, flags);
+}
+
+int lsetxattr(const char* path, const char* name, const void* value, size_t size, int flags) {
+  if (setxattr_refused() && is_fault_path(AT_FDCWD, path)) return fail("setxattr", ENOSPC);
+  return next_lsetxattr()(path, name, value, size, flags);
+}
+
+int fsetxattr(int descriptor, const char* name, const void* value, size_t size, int flags) {
+  if (setxattr_refused() && is_fault_descriptor(descriptor)) return fail("setxattr", ENOSPC);
+  return next_fsetxattr()(descriptor, name, value, size, flags);
 }

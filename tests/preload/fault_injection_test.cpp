@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/sendfile.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -378,6 +379,20 @@ TEST_F(FaultFiles, DeletingAndOpeningAreRefused) {
   EXPECT_EQ(faults.Fired(), (Lines{"unlink", "unlink", "unlink", "open", "open", "open", "open"}));
 }
 
+TEST_F(FaultFiles, GivingAnExtendedAttributeFindsNoRoom) {
+  temp_.WriteFile("data", content_);
+  temp_.WriteFile("other", content_);
+  FaultInjection faults(Faults({Os("data")}).RefuseExtendedAttributes());
+  const std::string data = Os("data");
+  const Descriptor file = Open("data", O_RDONLY);
+  EXPECT_EQ(Outcome(setxattr(data.c_str(), "user.a", "1", 1, 0)), Failure(ENOSPC));
+  EXPECT_EQ(Outcome(lsetxattr(data.c_str(), "user.a", "1", 1, 0)), Failure(ENOSPC));
+  EXPECT_EQ(Outcome(fsetxattr(file, "user.a", "1", 1, 0)), Failure(ENOSPC));
+  EXPECT_EQ(Outcome(getxattr(data.c_str(), "user.a", nullptr, 0)), Failure(ENODATA)) << "nothing set";
+  EXPECT_EQ(Outcome(setxattr(Os("other").c_str(), "user.a", "1", 1, 0)), "0");
+  EXPECT_EQ(faults.Fired(), (Lines{"setxattr", "setxattr", "setxattr"}));
+}
+
 // The marker comes as the wait begins, so a test can act while the rename is held.
 TEST_F(FaultFiles, ARenameOntoTheFaultFileIsHeldAfterItsMarker) {
   const Descriptor folder = Open("", O_RDONLY | O_DIRECTORY);
@@ -482,7 +497,7 @@ TEST(FaultInjection, ThePlatformFileMeetsEachFault) {
   const std::string data = temp.Child("data");
   {
     FaultInjection faults(Faults({temp.OsChild("data")}).ReadEio(100, 200));
-    File file = File::OpenForReading(data);
+    File file = File::OpenSharedForReading(data);
     std::string bytes(150, '\0');
     EXPECT_EQ(file.Read(bytes), 100);
     EXPECT_EQ(file.Read(bytes), -1);
@@ -503,7 +518,7 @@ TEST(FaultInjection, ThePlatformFileMeetsEachFault) {
   {
     FaultInjection faults(Faults({temp.OsChild("data")}).FailUnlink().FailOpen());
     EXPECT_FALSE(DeleteFile(data));
-    EXPECT_FALSE(File::OpenForReading(data).IsOpen());
+    EXPECT_FALSE(File::OpenSharedForReading(data).IsOpen());
     EXPECT_FALSE(File::CreateExclusive(data).IsOpen());
     EXPECT_EQ(faults.Fired(), (Lines{"unlink", "open", "open"}));
   }

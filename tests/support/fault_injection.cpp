@@ -109,6 +109,11 @@ Faults& Faults::FailOpen() {
   return *this;
 }
 
+Faults& Faults::RefuseExtendedAttributes() {
+  variables_["COPIER_FAULT_SETXATTR"] = "1";
+  return *this;
+}
+
 Faults& Faults::DelayRename(std::chrono::milliseconds delay) {
   variables_["COPIER_FAULT_RENAME_DELAY_MS"] = std::to_string(delay.count());
   return *this;

@@ -49,6 +49,8 @@ class Faults {
   // copy_file_range fails with EXDEV, for the fault files or for every file: a copy then goes through
   // plain reads and writes of one chunk each, as slow as a small chunk size makes it.
   Faults& RefuseKernelCopy(KernelCopies which = KernelCopies::kOfFaultFiles);
+  // Giving a fault file an extended attribute fails with ENOSPC, as on a file system without room for it.
+  Faults& RefuseExtendedAttributes();
   // A rename onto a fault file waits this long first; its marker line comes as the wait begins.
   Faults& DelayRename(std::chrono::milliseconds delay);
 
@@ -71,8 +73,7 @@ class FaultInjection {
   ~FaultInjection();
 
   // The faults that fired so far, in order: "read", "flip", "write", "fsync", "syncfs", "close", "unlink",
-  // "open", "list", "tmpfile", "noreplace", "nolink", "rename", "exdev",
-  // "nocopy".
+  // "open", "list", "tmpfile", "noreplace", "nolink", "rename", "exdev", "nocopy", "setxattr".
   std::vector<std::string> Fired() const;
 
  private:

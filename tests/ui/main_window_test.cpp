@@ -15,12 +15,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -100,9 +104,7 @@ class MainWindowTest : public testing::Test {
     // Closing the window must not end the test program.
     QApplication::setQuitOnLastWindowClosed(false);
   }
-  void TearDown() override {
-    QApplication::setQuitOnLastWindowClosed(true);
-  }
+  void TearDown() override { QApplication::setQuitOnLastWindowClosed(true); }
 
   // The window as the program creates it, with the timer stopped: the test ticks by hand.
   std::unique_ptr<TForm1> NewWindow(const std::string& program_folder) {
@@ -599,10 +601,16 @@ TEST_F(CopyThroughTheWindow, AStopRequestCancelsTheOperationThenClosesTheWindow)
     if (!in_review) {
       ASSERT_TRUE(window->State().Transfer.TargetHandle.IsOpen());
       window->SeeStopRequests(1);
-      WhenModalShown([&asked](QWidget& question) {
-        ++asked;
-        question.close();
+      // A question would wait for an answer; one that does not come must leave nothing armed for the
+      // windows of the tests after this one.
+      QTimer answer;
+      QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        if (QWidget* question = QApplication::activeModalWidget()) {
+          ++asked;
+          question->close();
+        }
       });
+      answer.start(5);
       for (int tick = 0; tick < 1000 && window->isVisible(); ++tick)
         window->Timer1Timer();
     }
@@ -639,6 +647,63 @@ TEST_F(MainWindowTest, ALongCurrentFileIsCutBetweenCharacters) {
     const QString one_more = QStringLiteral("...") + whole.mid(before);
     EXPECT_GT(QFontMetrics(window->Label6->font()).horizontalAdvance(one_more), 410)
         << "a character more would still have fitted";
+  }
+}
+
+// A line too long for the log panel wraps, and what it wraps onto stands further right than the line's own
+// start: a wrapped entry reads neither as a header nor as the next entry, and a wrapped path of the error
+// list not as the next path. The text itself stays as the log holds it.
+TEST_F(MainWindowTest, WrappedLogLinesHangBelowTheirStart) {
+  const auto window = NewWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const std::string header = "Не обработаны файлы из-за их повреждений:"_cp;
+  const std::string entry =
+      "   Очень длинное имя файла.bin: обработано 1,500 Мбайт (1572864 байт) из 3,000 Мбайт (3145728 байт)"_cp;
+  const std::string path = "/tmp/Очень длинное имя папки/ещё одна папка/и ещё одна/повреждённый файл.bin"_cp;
+  window->AppendToLogPanel(header + "\r\n" + entry + "\r\n   short.txt\r\n" + path);
+  window->Memo1->grab();  // laid out as it is drawn
+
+  QPlainTextEdit& memo = *window->Memo1;
+  EXPECT_EQ(Lines(memo),
+            QStringList({ToQt(header), ToQt(entry), QStringLiteral("   short.txt"), ToQt(path)}));
+  const QFontMetricsF metrics(memo.font());
+  const struct {
+    int block;
+    qreal start;  // where the line's text begins
+  } lines[] = {{0, 0}, {1, metrics.horizontalAdvance(QStringLiteral("   "))}, {3, 0}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.block);
+    const QTextLayout& layout = *memo.document()->findBlockByNumber(line.block).layout();
+    ASSERT_GT(layout.lineCount(), 1) << "the line wraps";
+    const qreal left = layout.lineAt(0).x();
+    for (int wrapped = 1; wrapped < layout.lineCount(); ++wrapped) {
+      EXPECT_GT(layout.lineAt(wrapped).x() - left, line.start + 1);
+      EXPECT_LE(layout.lineAt(wrapped).x() + layout.lineAt(wrapped).naturalTextWidth(),
+                memo.viewport()->width())
+          << "the hung line stays in the panel";
+    }
+  }
+  EXPECT_EQ(memo.document()->findBlockByNumber(2).layout()->lineCount(), 1);
+}
+
+// The error selector appears above the log as the operation ends, and the panel grows shorter: the closing
+// line, appended as the panel followed the log's end, stays in view. A panel scrolled up stays where it is.
+TEST_F(MainWindowTest, TheLogPanelKeepsFollowingItsEndWhenTheSelectorAppears) {
+  for (const bool scrolled_up : {false, true}) {
+    SCOPED_TRACE(scrolled_up ? "scrolled up" : "at the end");
+    const auto window = NewWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (int line = 0; line < 40; ++line)
+      window->AppendToLogPanel("   файл "_cp + std::to_string(line) + ".txt");
+    QScrollBar& bar = *window->Memo1->verticalScrollBar();
+    if (scrolled_up) bar.setValue(3);
+    window->ShowOperationEnded({"Невозможно открыть файлы:"_cpv});
+    window->AppendToLogPanel("Операция завершена с ошибками!"_cpv);
+    QTest::qWait(50);  // the panel is laid out anew
+    ASSERT_FALSE(window->Panel3->isHidden());
+    EXPECT_EQ(bar.value(), scrolled_up ? 3 : bar.maximum());
   }
 }
 
@@ -787,6 +852,44 @@ TEST_F(MainWindowTest, TheErrorSelectorsListShowsItsItemsInFull) {
   const QAbstractItemView& list = *window->ComboBox1->view();
   EXPECT_GE(list.viewport()->width(), QFontMetrics(list.font()).horizontalAdvance(longest));
   window->ComboBox1->hidePopup();
+}
+
+// A category longer than the box shows its start, whether it was picked from the list or with the keys;
+// the edit scrolled to its end showed "аботаны файлы из-за их повреждений:".
+TEST_F(MainWindowTest, APickedCategoryShowsItsStart) {
+  const auto window = NewWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const std::string_view categories[] = {"Не удалены папки:"_cpv,
+                                         "Не обработаны файлы из-за их повреждений:"_cpv};
+  const struct {
+    const char* way;
+    std::function<void(QComboBox&)> pick;
+  } ways[] = {
+      {"Down", [](QComboBox& box) { QTest::keyClick(&box, Qt::Key_Down); }},
+      {"list",
+       [](QComboBox& box) {
+         box.showPopup();
+         QAbstractItemView& list = *box.view();
+         const QRect item = list.visualRect(list.model()->index(1, 0));
+         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, item.center());
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    window->ShowOperationEnded({std::begin(categories), std::end(categories)});
+    QComboBox& box = *window->ComboBox1;
+    box.setFocus();
+    if (std::string_view(way.way) == "Down") box.setCurrentIndex(0);
+    way.pick(box);
+    QLineEdit& edit = *box.lineEdit();
+    ASSERT_EQ(edit.text(), ToQt(categories[1]));
+    ASSERT_GT(QFontMetrics(edit.font()).horizontalAdvance(edit.text()), edit.width())
+        << "longer than the box";
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    edit.repaint();  // where the edit scrolls to is worked out as it is drawn
+    EXPECT_LE(edit.cursorPositionAt(QPoint(4, edit.height() / 2)), 1) << "the left edge shows the start";
+  }
 }
 
 // The fixed-size windows offer no maximise button; the frame shows what the flags allow only when the

@@ -5,7 +5,10 @@
 
 #include <QTest>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/text_file.h"
 #include "platform/cp1251.h"
@@ -35,11 +38,51 @@ TEST(ProgramStart, TheWindowStartsWithTheSettingsOfTheNamedFolderAndRunsUntilClo
   EXPECT_EQ(result.out, "");
 }
 
-TEST(ProgramStart, ABadProgramFolderOptionIsRefusedBeforeAnyWindow) {
+// Run where no window can be made (an X platform with no display): a window that opened, or a Qt started
+// to open one, would end the program with an abort instead of the answer.
+ProgramResult RunWithoutDisplay(const std::vector<std::string>& arguments,
+                                const std::filesystem::path& folder) {
+  std::vector<std::string> command = {"-u",       "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
+                                      COPIER_PATH};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram("/usr/bin/env", command, folder);
+}
+
+TEST(ProgramStart, HelpAndVersionAnswerOnTheTerminalAndABadCommandLineIsRefusedBeforeAnyWindow) {
   TempFolder temp;
-  const ProgramResult result = RunProgram(COPIER_PATH, {"--program-folder"}, temp.OsChild("."));
-  EXPECT_EQ(result.status, 64);
-  EXPECT_NE(result.err.find("параметру --program-folder нужно значение"), std::string::npos) << result.err;
+  const std::string usage = "Использование:\n  copier [--program-folder ПАПКА]";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, "Папка программы (настройки, результаты, журнал ошибок): ", ""},
+      {{"--program-folder", "elsewhere", "--help"},
+       0,
+       "журнал ошибок): " + temp.OsChild("elsewhere").string(),
+       ""},
+      {{"--version"}, 0, "copier 1.", ""},
+      {{"-V"}, 0, "copier 1.", ""},
+      {{"--bogus"}, 64, "", "copier: неизвестный параметр: --bogus\n\n" + usage},
+      {{"-platform", "xcb"}, 64, "", "copier: неизвестный параметр: -platform"},
+      {{"folder"}, 64, "", "copier: лишний аргумент: folder"},
+      {{"--help", "--bogus"}, 64, "", "неизвестный параметр: --bogus"},
+      {{"--program-folder"}, 64, "", "copier: параметру --program-folder нужно значение\n\n" + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const ProgramResult result = RunWithoutDisplay(c.arguments, temp.OsChild("."));
+    EXPECT_EQ(result.status, c.status) << result.err;
+    // What is asked for goes to standard output; a refusal and the usage with it to standard error.
+    if (c.status == 0) {
+      EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.out, "");
+      EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+  }
 }
 
 }  // namespace

@@ -96,6 +96,44 @@ TEST(ReadErrorWindow, CancelStopsBridgingUntilTheReset) {
   EXPECT_FALSE(window.isVisible());
 }
 
+// The file's name is what the user decides on: a deep path gives up its start, never its end, and the whole
+// path is there to point at.
+TEST(ReadErrorWindow, ADeepPathShowsItsEndWithinTheWindowAndItsWholeAsATooltip) {
+  std::string deep = "/tmp";
+  for (int i = 0; i < 6; ++i)
+    deep += "/Очень длинное имя папки для проверки окна"_cp;
+  const std::string name = "/повреждённый файл с длинным именем.bin"_cp;
+  const struct {
+    std::string path;
+    bool shortened;
+  } cases[] = {{deep + name, true}, {"/home/u/a.bin", false}};
+  TForm3 window;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    QString shown, tooltip;
+    QRect label;
+    WhenModalShown([&](QWidget&) {
+      shown = window.Label1->text();
+      tooltip = window.Label1->toolTip();
+      label = window.Label1->geometry();
+      window.Button1->click();
+    });
+    window.ShowReadErrorWindow(c.path);
+    const QString caption = QString::fromUtf8("Ошибка копирования файла:\n");
+    ASSERT_TRUE(shown.startsWith(caption)) << shown.toStdString();
+    const QString path_line = shown.mid(caption.size());
+    EXPECT_EQ(tooltip.toStdString(), ToQt(c.path).toStdString());
+    if (c.shortened) {
+      EXPECT_TRUE(path_line.startsWith(QStringLiteral("..."))) << path_line.toStdString();
+      EXPECT_TRUE(path_line.endsWith(ToQt(name))) << path_line.toStdString();
+    } else {
+      EXPECT_EQ(path_line.toStdString(), ToQt(c.path).toStdString());
+    }
+    EXPECT_LE(QFontMetrics(window.Label1->font()).horizontalAdvance(path_line), label.width());
+    EXPECT_LE(label.right(), window.width() - label.left()) << "the label stays inside the window";
+  }
+}
+
 // The copy waits for the window: every way out of it is an answer, and the ways that are not "OK" are
 // "Отмена".
 TEST(ReadErrorWindow, EscapeAndACloseRequestActAsCancel) {

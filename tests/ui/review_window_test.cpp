@@ -151,6 +151,35 @@ TEST_F(ReviewWindowTest, LayoutAsTheFormGivesIt) {
   EXPECT_EQ(row.width(), window.ListBox2->viewport()->width()) << "a row spans the list";
 }
 
+// Tab goes as a reader does: from the window itself to the left list and its buttons, the main list, the
+// right buttons and list, the box, then the buttons along the bottom, and round to the left list.
+TEST_F(ReviewWindowTest, TabGoesThroughTheControlsInReadingOrder) {
+  const std::pair<const QWidget*, std::string> controls[] = {
+      {&window, "the window"},         {window.ListBox1, "ListBox1"}, {window.Button1, "Button1"},
+      {window.Button2, "Button2"},     {window.Button3, "Button3"},   {window.Button4, "Button4"},
+      {window.ListBox2, "ListBox2"},   {window.Button5, "Button5"},   {window.Button6, "Button6"},
+      {window.Button7, "Button7"},     {window.Button8, "Button8"},   {window.ListBox3, "ListBox3"},
+      {window.CheckBox1, "CheckBox1"}, {window.Button9, "Button9"},   {window.Button10, "Button10"},
+      {window.Button11, "Button11"},   {window.ListBox1, "ListBox1"},
+  };
+  const auto name_of = [&controls](const QWidget* widget) {
+    for (const auto& [control, name] : controls) {
+      if (control == widget) return name;
+    }
+    return std::string(widget != nullptr ? widget->metaObject()->className() : "nothing");
+  };
+  std::vector<std::string> expected, reached;
+  Review([&] {  // from the window itself, where each showing puts the focus
+    for (const auto& control : controls) {
+      expected.push_back(control.second);
+      reached.push_back(name_of(QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    window.Button11->click();
+  });
+  EXPECT_EQ(reached, expected);
+}
+
 TEST_F(ReviewWindowTest, TheBoxIsTickedUnlessAFileIsToBeHandledFirst) {
   LineList without_priority = TwoBlocks();
   without_priority.erase(without_priority.begin() + 3);

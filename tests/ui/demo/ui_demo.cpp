@@ -29,6 +29,7 @@
 #include "ui/message_dialog.h"
 #include "ui/notice.h"
 #include "ui/picture_store.h"
+#include "ui/qt_russian.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ int ShowNotices(QApplication& application, const std::string&) {
 
 int ShowReadError(QApplication&, const std::string&) {
   TForm3 window;
-  window.ShowReadErrorWindow("C:\\Документы\\Отчёт за квартал.doc"_cpv);
+  // A path longer than the window is wide, as a file deep in an archive has.
+  window.ShowReadErrorWindow(
+      "C:\\Документы\\Отчёты отдела за много лет\\Квартальные отчёты для бухгалтерии\\Отчёт за квартал.doc"_cpv);
   return 0;
 }
 
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
     return 64;
   }
   QApplication application(argc, argv);
+  // As the program shows them: Qt's own texts, numbers and dates in Russian whatever the locale.
+  const std::unique_ptr<QTranslator> qt_russian = SpeakRussian("copier-ui-demo");
   const std::string_view name = argc > 1 ? argv[1] : "";
   for (const auto& window : kWindows) {
     if (window.name == name) return window.show(application, program.folder);

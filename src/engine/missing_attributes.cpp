@@ -1,0 +1,21 @@
+#include "engine/missing_attributes.h"
+
+#include "platform/cp1251.h"
+#include "platform/name_escape.h"
+
+namespace copier {
+
+std::string MissingAttributesText(const std::vector<RefusedAttribute>& missing) {
+  std::string text("в копии нет расширенных атрибутов: "_cpv);
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0) text += ", ";
+    // An attribute's name is the system's bytes, held as every outside name is.
+    const RefusedAttribute& attribute = missing[i];
+    text +=
+        attribute.name.empty() ? std::string("их список не прочитан"_cpv) : HeldFromSystem(attribute.name);
+    text += " (" + attribute.reason + ")";
+  }
+  return text;
+}
+
+}  // namespace copier
