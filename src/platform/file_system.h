@@ -200,10 +200,6 @@ struct FileStamp {
 };
 // Of a regular file at a path below a folder (a link is not followed); nothing for anything else.
 std::optional<FileStamp> StampOf(PathBelow path);
-// The step, in nanoseconds, in which the file system that holds the path's entry keeps a modification
-// time, where its type tells one coarser than the times themselves can show: two seconds on FAT. 1
-// elsewhere.
-std::int64_t TimeGranularityOf(PathBelow path);
 
 // What a path below a folder finds: whether the folder that would hold its last component exists, and
 // the attribute word of the entry that has that name, as `AttributesOf` gives it, when one has.

@@ -52,12 +52,12 @@ bool FoldsCase(int folder, const std::string& name) {
 
 // The smallest step of time that the file keeps its modification time in: one with all nine digits of a
 // fraction and an odd second is set, and what is kept is looked at.
-std::int64_t TimeStep(int file) {
+std::optional<std::int64_t> TimeStep(int file) {
   constexpr std::int64_t kBillion = 1000000000;
   constexpr timespec kOdd = {1600000001, 123456789};
   const timespec times[2] = {kOdd, kOdd};
   struct stat status {};
-  if (futimens(file, times) != 0 || fstat(file, &status) != 0) return 1;
+  if (futimens(file, times) != 0 || fstat(file, &status) != 0) return std::nullopt;
   // FAT keeps even seconds only, rounding one way or the other.
   if (status.st_mtim.tv_sec != kOdd.tv_sec) return 2 * kBillion;
   const std::int64_t difference = std::abs(kOdd.tv_nsec - status.st_mtim.tv_nsec);
@@ -90,7 +90,7 @@ std::optional<FileSystemWays> ProbeNamed(int folder) {
   const std::string second = TemporaryName();
   const int file = openat(folder, first.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) return std::nullopt;
-  const std::int64_t time_step = TimeStep(file);
+  const std::optional<std::int64_t> time_step = TimeStep(file);
   close(file);
   std::optional<FileSystemWays> ways = FileSystemWays{.naming = NamingWay::kRenameNoReplace,
                                                       .folds_case = FoldsCase(folder, first),

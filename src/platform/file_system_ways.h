@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/file_system.h"
 
@@ -39,7 +40,8 @@ struct FileSystemWays {
   bool link_times_own = true;
   // The modification times it keeps are whole multiples of this many nanoseconds: 1 on ext4, 100 on NTFS,
   // a second on an sshfs share, two on FAT. A copy's time differs from its source's by less than this.
-  std::int64_t time_step = 1;
+  // Nothing where no time could be set and looked at.
+  std::optional<std::int64_t> time_step;
 };
 
 // Whether a call failed because this file system cannot do it at all, rather than for this file.

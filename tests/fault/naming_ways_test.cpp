@@ -63,7 +63,8 @@ TEST(NamingWaysTest, EachWayNamesAWholeCopyAndNeverReplacesATakenName) {
     ASSERT_EQ(stat(temp.OsChild("").c_str(), &probed), 0);
     EXPECT_EQ(probed.st_mtim.tv_sec, 1000) << "the probe leaves the folder as it was";
     EXPECT_FALSE(ways.Of(HoldFolderOf({folder, "a.txt"})).folds_case);
-    EXPECT_EQ(ways.Of(HoldFolderOf({folder, "a.txt"})).time_step, 1) << "the test folder keeps nanoseconds";
+    EXPECT_EQ(ways.Of(HoldFolderOf({folder, "a.txt"})).time_step, std::int64_t{1})
+        << "the test folder keeps nanoseconds";
     EXPECT_TRUE(ways.Of(HoldFolderOf({folder, "a.txt"})).link_times_own);
 
     UnfinishedFile first = UnfinishedFile::Create({folder, "a.txt"}, ways);
