@@ -24,8 +24,9 @@ void SayNotKept(EngineState& state, WindowOperations& ops, const NotKept& not_ke
   SayOnce(state, ops, not_kept.modes, said.modes, "права доступа к файлам"_cpv);
   SayOnce(state, ops, not_kept.times, said.times, "время изменения файлов"_cpv);
   SayOnce(state, ops, not_kept.special_files, said.special_files,
-          "символьные ссылки и особые файлы (каналы, устройства)"_cpv);
+          "символьные ссылки и особые файлы (каналы, сокеты, устройства)"_cpv);
   SayOnce(state, ops, not_kept.link_metadata, said.link_metadata, "время и владельцев символьных ссылок"_cpv);
+  SayOnce(state, ops, not_kept.extended_attributes, said.extended_attributes, "расширенные атрибуты"_cpv);
 }
 
 }  // namespace copier

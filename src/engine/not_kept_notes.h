@@ -1,6 +1,6 @@
-// What a destination file system does not keep by design (owners, modes, times, links and special files
-// on a Windows drive or a share) is no failure of the file: the data still arrives exact. The user hears
-// of each kind once per operation.
+// What a destination file system does not keep by design (owners, modes, times, links and special files,
+// extended attributes on a Windows drive or a share) is no failure of the file: the data still arrives
+// exact. The user hears of each kind once per operation.
 #pragma once
 
 #include "engine/engine_state.h"

@@ -30,10 +30,15 @@ std::optional<std::string> RemoveBelowFolder(EngineState& state, const std::stri
   return remove(PathBelow{state.Driver.Folders.Of(folder), *relative, &state.Transfer.SourceFolders});
 }
 
+void KeepSource(EngineState& state, WindowOperations& ops, const std::string& path, const std::string& folder,
+                LineIndex line, std::string_view reason) {
+  LogFileEvent(state, ops, LogCategory::FilesNotDeleted, path, folder, reason);
+  state.Transfer.SourcesKept.push_back(line);
+}
+
 void KeepSource(EngineState& state, WindowOperations& ops, const AwaitingSource& source,
                 std::string_view reason) {
-  LogFileEvent(state, ops, LogCategory::FilesNotDeleted, source.Path, source.Folder, reason);
-  state.Transfer.SourcesKept.push_back(source.Line);
+  KeepSource(state, ops, source.Path, source.Folder, source.Line, reason);
 }
 
 std::optional<std::string> DeleteUnchanged(PathBelow path, const FileMetadata& copied) {
@@ -68,6 +73,11 @@ bool DeleteSourceFile(EngineState& state, WindowOperations& ops, const std::stri
       });
   if (kept) LogFileEvent(state, ops, LogCategory::FilesNotDeleted, path, folder, *kept);
   return !kept;
+}
+
+void KeepSourceOfCopy(EngineState& state, WindowOperations& ops, std::string_view reason) {
+  KeepSource(state, ops, state.Transfer.CurrentSourcePath, state.Driver.CurrentSourceFolder,
+             state.Driver.CurrentLineIndex, reason);
 }
 
 void DeleteSourceWhenDurable(EngineState& state, WindowOperations& ops, std::string target) {

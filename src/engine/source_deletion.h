@@ -23,6 +23,11 @@ inline constexpr std::string_view kNotDurableReason = "копия не запи�
 bool DeleteSourceFile(EngineState& state, WindowOperations& ops, const std::string& path,
                       const std::string& folder);
 
+// Keeps the current file's source beside its copy, which is done but lacks what only the source still
+// holds: logged under the files not deleted, and its line marked failed at the finish, as its move is not
+// complete.
+void KeepSourceOfCopy(EngineState& state, WindowOperations& ops, std::string_view reason);
+
 // Keeps the current file's source for deletion once its copy, `target` below the current destination
 // folder, is on the disk. The source is the file the transfer state's metadata describes.
 void DeleteSourceWhenDurable(EngineState& state, WindowOperations& ops, std::string target);

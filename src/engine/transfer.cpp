@@ -171,7 +171,7 @@ class TransferRun {
     if (options_.SkipIdentical &&
         HoldsSameStamp(source_below, target_below, transfer.Ways.Of(HoldFolderOf(target_below)).time_step)) {
       const std::optional<std::string> mismatch = MoveMismatch(source_below, target_below);
-      if (!mismatch) return TakeAsIdentical(source_below);
+      if (!mismatch) return TakeAsIdentical(source_below, target_below);
       if (!options_.ReplaceExisting) return Fail(LogCategory::FilesExist, *mismatch);
     }
     if (HoldsFolder(place.entry)) return Fail(LogCategory::FilesNotCreated, kFolderAtTargetReason);
@@ -232,10 +232,17 @@ class TransferRun {
     return compared.mismatch;
   }
 
-  // A target already in place is the first copy of its file's other names as much as one copied now.
-  bool TakeAsIdentical(PathBelow source) {
+  // A target already in place is the first copy of its file's other names as much as one copied now. A
+  // move deletes its source, the one place the source's extended attributes may still be kept, so the
+  // target gets them first, and what it cannot take keeps the source, as for a copied file.
+  bool TakeAsIdentical(PathBelow source, PathBelow target) {
     TransferState& transfer = Transfer();
     if (!transfer.SourceMetadata) transfer.SourceMetadata = MetadataOf(source);
+    if (options_.Mode == OperationMode::Move) {
+      const HeldFolder held = HoldFolderOf(target);
+      missing_attributes_ =
+          GiveExtendedAttributes(held, held.Name(), ExtendedAttributesOf(HoldFolderOf(source)));
+    }
     RememberFirstCopy(true);
     identical_ = true;
     return true;
@@ -659,13 +666,17 @@ class TransferRun {
   }
 
   // The copy is in place and counts as done, but without what its file system refused of its source's
-  // attributes; a move keeps its source, the one place they are still kept.
+  // attributes: what it keeps none of by design is said once, the rest is the file's own failure. A move
+  // keeps the source of either, the one place they are still kept.
   void LogMissingAttributes() {
-    const std::string missing = MissingAttributesText(missing_attributes_);
+    NotKept not_kept;
+    const std::vector<RefusedAttribute> own = OwnFailures(missing_attributes_, not_kept);
+    SayNotKept(state_, ops_, not_kept);
     if (options_.Mode == OperationMode::Move) {
-      Log(LogCategory::FilesNotDeleted, std::string(kKeptForAttributesReason) + missing);
-    } else {
-      Log(LogCategory::FilesNotCreated, missing);
+      KeepSourceOfCopy(state_, ops_,
+                       std::string(kKeptForAttributesReason) + MissingAttributesText(missing_attributes_));
+    } else if (!own.empty()) {
+      Log(LogCategory::FilesNotCreated, MissingAttributesText(own));
     }
   }
 

@@ -87,6 +87,7 @@ NotKept& NotKept::operator|=(const NotKept& other) {
   times = times || other.times;
   special_files = special_files || other.special_files;
   link_metadata = link_metadata || other.link_metadata;
+  extended_attributes = extended_attributes || other.extended_attributes;
   return *this;
 }
 

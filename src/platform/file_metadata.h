@@ -45,14 +45,15 @@ std::optional<FileMetadata> MetadataOf(PathBelow path);
 std::optional<FileMetadata> MetadataOf(const HeldFolder& entry);
 
 // What a destination file system refuses to keep by design (EPERM, ENOTSUP or ENOSYS: NTFS through
-// ntfs-3g, exFAT and FAT keep no POSIX owners, exFAT and sshfs make no links or FIFOs), as against a
-// failure for one file.
+// ntfs-3g, exFAT and FAT keep no POSIX owners, exFAT and sshfs make no links or FIFOs and keep no extended
+// attributes), as against a failure for one file.
 struct NotKept {
   bool owners = false;
   bool modes = false;
   bool times = false;
   bool special_files = false;  // symbolic links, FIFOs, device nodes
   bool link_metadata = false;  // the times and owner of a symbolic link itself
+  bool extended_attributes = false;
   NotKept& operator|=(const NotKept& other);
 };
 

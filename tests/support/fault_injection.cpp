@@ -109,8 +109,9 @@ Faults& Faults::FailOpen() {
   return *this;
 }
 
-Faults& Faults::RefuseExtendedAttributes() {
-  variables_["COPIER_FAULT_SETXATTR"] = "1";
+Faults& Faults::RefuseExtendedAttributes(AttributeRefusal why) {
+  const char* const values[] = {"1", "denied", "unkept"};
+  variables_["COPIER_FAULT_SETXATTR"] = values[static_cast<int>(why)];
   return *this;
 }
 
