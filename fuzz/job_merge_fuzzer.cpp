@@ -24,8 +24,8 @@ struct JobListInput {
 };
 
 // A path as the scanner writes it never holds a double quote, which would end its value early, nor the
-// text of a line kind, which would make its line of two kinds or, for the tag words that end blocks even
-// without "<", cut the block it stands in. A header path must not be empty: an empty one locates no block,
+// text of a line kind, which the merge's searches of the file find wherever it stands or, for the tag
+// words that end blocks even without "<", which would cut the block it stands in. A header path must not be empty: an empty one locates no block,
 // so what follows it is appended at every merge.
 bool IsScannedPath(std::string_view path, bool header) {
   if (header && path.empty()) return false;

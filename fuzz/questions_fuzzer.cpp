@@ -44,28 +44,48 @@ void AskAndCheck(QuestionList& questions, std::string_view line, std::string_vie
   }
 }
 
-// Tidying never lengthens a path, except that a leading "." puts the program's folder in front; each
-// wording is then put in at most once, replacing its placeholders, each at least two characters long, by
-// its answer, so an answer longer than its placeholder can multiply the length by their ratio at most.
-long double GreatestLength(const QuestionList& questions, std::string_view path) {
-  long double length = static_cast<long double>(path.size());
-  if (path.starts_with('.')) length += static_cast<long double>(kProgramFolder.size() + 1);
-  for (std::size_t i = 0; i < questions.QuestionNames.size(); ++i) {
-    const auto placeholder = static_cast<long double>(questions.QuestionNames[i].size() + 2);
-    const auto answer = static_cast<long double>(questions.QuestionAnswers[i].size());
-    length *= std::max(1.0L, answer / placeholder);
+// Tidying never lengthens a path, except that a leading "." puts the program's folder in front.
+std::size_t GreatestTidiedLength(std::string_view path) {
+  return path.size() + (path.starts_with('.') ? kProgramFolder.size() + 1 : 0);
+}
+
+// Whether every placeholder of the path stands alone, no "<" between a "<" and the ">" that closes it,
+// and no answer holds "<" or ">": then no answer can bring in a placeholder or make one with the path,
+// and every placeholder of a wording is substituted, unless that would make the path too long.
+bool PlaceholdersStandAlone(const QuestionList& questions, std::string_view tidied) {
+  for (const std::string& answer : questions.QuestionAnswers) {
+    if (answer.find_first_of("<>") != std::string::npos) return false;
   }
-  return length;
+  for (std::size_t open = tidied.find('<'); open != std::string_view::npos;) {
+    const std::size_t next = tidied.find('<', open + 1);
+    if (next < tidied.find('>', open)) return false;
+    open = next;
+  }
+  return true;
+}
+
+// A wording that holds ">" has no placeholder: its text is closed early.
+bool HoldsAPlaceholderOf(const QuestionList& questions, std::string_view path) {
+  return std::any_of(
+      questions.QuestionNames.begin(), questions.QuestionNames.end(), [&](const std::string& name) {
+        return name.find('>') == std::string::npos && path.find("<" + name + ">") != std::string::npos;
+      });
 }
 
 void CheckNormalisePath(const QuestionList& questions, std::string_view path) {
   const std::string normalised = NormalisePath(questions, kProgramFolder, path);
-  Check(static_cast<long double>(normalised.size()) <= GreatestLength(questions, path),
-        "a path grows no more than its answers can make it");
   const std::string unanswered = NormalisePath(QuestionList{}, kProgramFolder, path);
-  Check(unanswered.size() <= GreatestLength(QuestionList{}, path), "tidying never lengthens a path");
+  Check(unanswered.size() <= GreatestTidiedLength(path), "tidying never lengthens a path");
   Check(SystemLength(normalised) <= std::max(SystemLength(unanswered), kLongestPath),
         "answers never make a path longer on the system than the longest path");
+  std::size_t longest_answer = 0;
+  for (const std::string& answer : questions.QuestionAnswers)
+    longest_answer = std::max(longest_answer, SystemLength(answer));
+  const auto placeholders = static_cast<std::size_t>(std::count(normalised.begin(), normalised.end(), '<'));
+  if (PlaceholdersStandAlone(questions, unanswered) &&
+      SystemLength(normalised) + placeholders * longest_answer <= kLongestPath) {
+    Check(!HoldsAPlaceholderOf(questions, normalised), "every placeholder that stands alone is substituted");
+  }
   Check(unanswered.starts_with('/') || unanswered.find(':', 2) == std::string::npos,
         "only a drive letter keeps its colon");
   if (path.find('<') == std::string_view::npos) {

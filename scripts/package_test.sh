@@ -62,4 +62,15 @@ fi
 diff -r "$work/Фото" "$work/Архив/Фото" || fail "the copy differs from the source"
 results=$(find "$work/home/.local/share/copier" -name '*.txt' | wc -l)
 ((results == 1)) || fail "no results file in ~/.local/share/copier"
+grep -q ' \./usr/bin/copier\.portable$' <<<"$contents" && fail "the package holds the portable marker"
+
+# Root may write the folder the program lies in, but an installed program never writes there.
+if ((EUID == 0)); then
+  mkdir -p "$work/root-home"
+  (cd "$work" && env -i HOME="$work/root-home" "$cli" --source Фото --dest Корень --quiet) ||
+    fail "the unpacked copier-cli did not copy as root"
+  [[ -z $(find "$work/root/usr/bin" -name '*.txt') ]] || fail "root's run wrote its results beside the program"
+  results=$(find "$work/root-home/.local/share/copier" -name '*.txt' | wc -l)
+  ((results == 1)) || fail "no results file in root's ~/.local/share/copier"
+fi
 echo "package_test: $package holds what it should and its copier-cli copies"

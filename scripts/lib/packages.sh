@@ -15,5 +15,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev util-linux ntfs-3g exf
 fuzz_packages=(clang-14 libclang-rt-14-dev cmake make libxxhash-dev liburing-dev)
 # Windows shown on a real X server, driven and photographed.
 x_packages=(xvfb openbox x11-xserver-utils x11-apps x11-utils x11-xkb-utils xdotool xclip imagemagick python3-xlib)
+# Building for Windows with mingw-w64 and running the tests under wine; the build also needs cmake, the
+# xxhash header (build_packages) and GoogleTest's source (libgtest-dev, test_packages).
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 wine)
 # Building the Debian package and checking it.
 package_packages=(dpkg-dev lintian)

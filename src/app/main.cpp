@@ -43,7 +43,7 @@ std::string ProgramFolderText(const std::string& program_folder) {
 int main(int argc, char** argv) {
   using namespace copier;
   // The settings, the fault log and the results files go to the program's folder, or to the one named.
-  const ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
+  ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
   if (!program.error.empty()) return BadUsage(program.error);
   // Answered on the terminal before Qt starts: a help asked for over ssh or in a container must not wait
   // for a display.
@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     std::fputs(app::VersionText().c_str(), stdout);
     return 0;
   }
+  // The window keeps its settings there from the start.
+  if (const std::string_view error = MakeProgramFolder(program); !error.empty()) return BadUsage(error);
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("copier"));
   application.setDesktopFileName(QStringLiteral("copier"));

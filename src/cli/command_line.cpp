@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <vector>
 
+#include "common/formatting.h"
 #include "engine/classification.h"
 #include "platform/file_system.h"
 #include "platform/name_escape.h"
@@ -32,6 +34,24 @@ std::optional<std::string> Megabytes(std::string_view text) {
 // "да" or "нет", as the usage text names a default that is on or off.
 std::string YesNo(bool on) {
   return on ? "да" : "нет";
+}
+
+// The folder a path names, spelt without "." and "..": the copy of a source folder takes its name, which
+// for "." or "sub/.." would be no name at all. A ".." leads where the system takes it, to the parent of
+// the folder a link before it leads to; a path that does not lead anywhere is only tidied.
+std::filesystem::path WithoutDots(const std::filesystem::path& absolute) {
+  std::filesystem::path resolved = absolute.root_path();
+  for (const std::filesystem::path& part : absolute.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      resolved /= part;
+      continue;
+    }
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::canonical(resolved / part, error);
+    resolved = error ? resolved.parent_path() : parent;
+  }
+  return resolved;
 }
 
 class Parser;
@@ -100,7 +120,7 @@ class Parser {
     const std::filesystem::path absolute = std::filesystem::absolute(value, error);
     const bool as_typed = value.empty() || IsDrivePath(value) || error;  // a drive path names nothing here
     // Every byte of a real path is part of a name, a "\\" or a quote too; only "/" separates.
-    into = as_typed ? HeldFromTyped(value) : HeldFromSystem(absolute.string());
+    into = as_typed ? HeldFromTyped(value) : HeldFromSystem(WithoutDots(absolute).string());
   }
 
   // Patterns separated by "|", shown one a line in the window's field.
@@ -216,7 +236,7 @@ std::vector<OptionRow> OperationRows() {
 
 // How it is done; each default named is the one a run without the option takes.
 std::vector<OptionRow> ParameterRows() {
-  const OperationOptions d = DefaultOptions();
+  const OperationOptions d = TerminalDefaultOptions();
   const auto shown = [](std::string_view held) { return ShownText(held); };
   return {
       {{"--chunk"},
@@ -246,7 +266,7 @@ std::vector<OptionRow> ParameterRows() {
        }},
       {{"--min", "--max"},
        "МБАЙТ",
-       "диапазон размеров файлов (" + shown(d.MinSizeMB) + " и " + shown(d.MaxSizeMB) + ")",
+       "диапазон размеров файлов (" + shown(d.MinSizeMB) + " и без верхней границы)",
        [](Parser& p, std::string_view name, const std::string& v) {
          OperationOptions& o = p.Line().options;
          p.Size(v, name, name == "--min" ? o.MinSizeMB : o.MaxSizeMB);
@@ -335,9 +355,10 @@ std::vector<OptionRow> AnswerRows() {
        [](Parser& p, std::string_view name, const std::string&) {
          p.Line().delete_partial = name == "--delete-partial";
        }},
-      {{"--quiet"}, "", "ничего не выводить, кроме ошибок и списка неудач", Switch([](CommandLine& l) {
-         l.quiet = true;
-       })},
+      {{"--quiet"},
+       "",
+       "ничего не выводить, кроме ошибок, списка неудач\nи числа пропущенных файлов",
+       Switch([](CommandLine& l) { l.quiet = true; })},
       {{"-h", "--help"}, "", "эта справка", Switch([](CommandLine& l) { l.help = true; })},
       {{"-V", "--version"}, "", "версия программы", Switch([](CommandLine& l) { l.version = true; })},
   };
@@ -380,6 +401,14 @@ std::string UsageRow(const OptionRow& row) {
 }
 
 }  // namespace
+
+OperationOptions TerminalDefaultOptions() {
+  OperationOptions options = DefaultOptions();
+  // The largest size a file can have leaves none out; the bound is written into the verdicts of files
+  // below --min as a number, as the window writes its own.
+  options.MaxSizeMB = FormatGeneral(BytesToMegabytes(std::numeric_limits<std::int64_t>::max()));
+  return options;
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return Parser().Parse(arguments);

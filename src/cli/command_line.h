@@ -12,8 +12,12 @@
 
 namespace copier::cli {
 
+// The options of a run that names none: the window's first start, but with no upper bound on a file's
+// size, as cp has none. A script that copies a tree must not lose its large files without a word.
+OperationOptions TerminalDefaultOptions();
+
 struct CommandLine {
-  OperationOptions options;  // the defaults of a first start
+  OperationOptions options = TerminalDefaultOptions();
   std::string job_file;      // run the lines of this job file instead of scanning --source
   std::string results_file;  // write the results here instead of the dated file
   // Answers to a job file's questions: wording and value.

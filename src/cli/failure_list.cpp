@@ -1,5 +1,7 @@
 #include "cli/failure_list.h"
 
+#include <unordered_set>
+
 #include "cli/shown_path.h"
 #include "engine/transfer.h"
 #include "platform/cp1251.h"
@@ -46,10 +48,14 @@ std::string ModeOption(OperationMode mode) {
 std::string FailureListText(const EngineState& state, OperationMode mode, const std::string& results_path) {
   std::string text;
   if (!state.Failures.empty()) text += "\nНе удалось:\n";
+  // A file that failed in the priority pass fails again in the main pass: it is listed once.
+  std::unordered_set<std::string> listed;
   for (const FailureNote& failure : state.Failures) {
-    text += "   " + ShownBelow(failure.Path, failure.Folder) + " — " + WithoutColon(failure.Category);
-    if (!failure.Reason.empty()) text += ": " + Utf8FromCp1251(failure.Reason);
-    text += "\n";
+    std::string line =
+        "   " + ShownBelow(failure.Path, failure.Folder) + " — " + WithoutColon(failure.Category);
+    if (!failure.Reason.empty()) line += ": " + Utf8FromCp1251(failure.Reason);
+    line += "\n";
+    if (listed.insert(line).second) text += line;
   }
   if (!state.BridgedFiles.empty()) text += "\nНечитаемые места заполнены нулями (байты):\n";
   for (const BridgedFile& file : state.BridgedFiles)

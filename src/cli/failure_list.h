@@ -1,6 +1,6 @@
 // The closing list of what went wrong, on standard error, for a user to act on: each failed file or
-// folder with its path relative to its block's folder, the category and the reason, the files whose
-// unreadable parts hold zeros, and the results file that retries the failures.
+// folder once, with its path relative to its block's source folder, the category and the reason, the files
+// whose unreadable parts hold zeros, and the results file that retries the failures.
 #pragma once
 
 #include <string>

@@ -44,7 +44,16 @@ int BadUsage(const std::string& error) {
 // The folder differs between a program run from the build tree and an installed one, so the help says
 // where this run keeps its files.
 std::string ProgramFolderText(std::string_view program_folder) {
-  return "\nПапка программы (настройки, результаты, журнал ошибок): " + ShownText(program_folder) + "\n";
+  const std::string folder = program_folder.empty()
+                                 ? "не задана (нет $HOME и $XDG_DATA_HOME; укажите --program-folder)"
+                                 : ShownText(program_folder);
+  return "\nПапка программы (настройки, результаты, журнал ошибок): " + folder + "\n";
+}
+
+// Only the dated results file must go to the program's folder; a run that writes none (a dry run, a
+// job file's run, one with --results) goes on without it, and a fault of the program goes unlogged.
+bool WritesDatedResults(const CommandLine& line) {
+  return !line.dry_run && line.options.SaveResults && line.job_file.empty() && line.results_file.empty();
 }
 
 bool Start(EngineState& state, TerminalWindow& window, const CommandLine& line) {
@@ -113,7 +122,7 @@ ExitStatus Run(EngineState& state, TerminalWindow& window) {
 }
 
 int Main(int argc, char** argv) {
-  const ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
+  ProgramFolderChoice program = TakeProgramFolderOption(argc, argv);
   if (!program.error.empty()) return BadUsage(std::string(program.error));
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.line) return BadUsage(parsed.error);
@@ -125,6 +134,11 @@ int Main(int argc, char** argv) {
   if (line.version) {
     std::fputs(VersionText().c_str(), stdout);
     return kFinished;
+  }
+  // A dry run creates nothing, the program's folder included.
+  if (!line.dry_run) {
+    const std::string_view error = MakeProgramFolder(program);
+    if (!error.empty() && WritesDatedResults(line)) return BadUsage(std::string(error));
   }
   EngineState state(program.folder);
   TerminalWindow window(state, line, StandardErrorIsTerminal());

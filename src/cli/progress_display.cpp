@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/terminal_text.h"
 #include "common/formatting.h"
 #include "common/paths.h"
 #include "engine/progress.h"
@@ -100,7 +101,7 @@ void ProgressDisplay::Show(const std::string& utf8_line, bool when_due) {
   const double now = MonotonicMilliseconds();
   if (when_due && now - last_drawn_ < kRedrawMilliseconds) return;
   last_drawn_ = now;
-  const std::string line = "\r\x1b[K" + FitColumns(utf8_line, StandardErrorColumns() - 1);
+  const std::string line = "\r\x1b[K" + FitColumns(TerminalText(utf8_line), StandardErrorColumns() - 1);
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   shown_ = true;

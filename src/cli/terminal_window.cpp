@@ -5,6 +5,7 @@
 
 #include "cli/dry_run.h"
 #include "cli/failure_list.h"
+#include "cli/terminal_text.h"
 #include "common/strings.h"
 #include "engine/question_texts.h"
 #include "engine/read_error_policy.h"
@@ -21,7 +22,8 @@ namespace {
 // reader has gone) it stops, and the operation goes on without it.
 void PrintLog(std::string_view utf8) {
   if (std::ferror(stdout)) return;
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  const std::string text = TerminalText(utf8);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
 }
 
@@ -29,7 +31,8 @@ void PrintLog(std::string_view utf8) {
 void PrintRemark(std::string_view utf8) {
   std::fflush(stdout);
   if (std::ferror(stderr)) return;
-  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  const std::string text = TerminalText(utf8);
+  std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
@@ -59,18 +62,23 @@ void TerminalWindow::RefreshProgress() {
 
 void TerminalWindow::PrintStatusLines() {
   progress_.Clear();
-  if (line_.quiet || dry_run_shown_) return;
-  for (const std::string& text : status_lines_) {
-    if (!text.empty()) PrintLog(ShownText(text));
+  if (dry_run_shown_) return;
+  if (!line_.quiet) {
+    for (const std::string& text : status_lines_) {
+      if (!text.empty()) PrintLog(ShownText(text));
+    }
+    // Handling only the files named first is what the review window offers, and it surprises on a
+    // terminal.
+    if (!execute_main_list_ && main_list_.Files > 0) {
+      PrintLog("Основной список не выполнялся: " + FilesAndSize(main_list_) +
+               " не обработаны (их обрабатывает --main-list).");
+    }
   }
-  // Handling only the files named first is what the review window offers, and it surprises on a terminal.
-  if (!execute_main_list_ && main_list_.Files > 0) {
-    PrintLog("Основной список не выполнялся: " + FilesAndSize(main_list_) +
-             " не обработаны (их обрабатывает --main-list).");
-  }
+  // Files the patterns or the size range left out are missing from the copy as surely as failed ones,
+  // so they are counted where the failures are listed, quiet or not.
   if (left_out_.Files > 0) {
-    PrintLog("Не обрабатывались: " + FilesAndSize(left_out_) +
-             " (--forbid, --min, --max; список: --dry-run).");
+    PrintRemark("Не обрабатывались: " + FilesAndSize(left_out_) +
+                " (--forbid, --min, --max; список: --dry-run).");
   }
 }
 
@@ -100,7 +108,7 @@ void TerminalWindow::ShowReview() {
   if (!line_.dry_run) return ExecuteUnchangedReview(state_);
   const ReviewLists lists = BuildReviewLists(state_.JobList);
   progress_.Clear();
-  std::fputs(DryRunText(state_.JobList, lists, execute_main_list_).c_str(), stdout);
+  std::fputs(TerminalText(DryRunText(state_.JobList, lists, execute_main_list_)).c_str(), stdout);
   dry_run_shown_ = true;
   CancelReview(state_);
 }

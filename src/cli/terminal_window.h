@@ -27,7 +27,8 @@ class TerminalWindow : public WindowOperations {
   bool CloseAsked() const { return close_asked_; }
   // The progress line, redrawn at most a few times a second.
   void RefreshProgress();
-  // The final status lines, after the log, with a word on a main list left undone.
+  // The final status lines, after the log, with a word on a main list left undone; and on standard
+  // error, quiet or not, the count of files left out.
   void PrintStatusLines();
   // What failed and what holds zeros, on standard error, quiet or not.
   void PrintFailureList();

@@ -81,7 +81,26 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 std::string FormatGeneral(double value) {
-  return ToChars(value, std::chars_format::general, 6);
+  constexpr int kSignificantDigits = 15;  // as many as every double holds exactly
+  if (!std::isfinite(value)) return ToChars(value, std::chars_format::general, kSignificantDigits);
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::abs(value),
+                                          std::chars_format::scientific, kSignificantDigits - 1);
+  if (error != std::errc()) return "0";
+  // "d.dddddddddddddde+xx": the digits without their trailing zeros, and where the comma goes.
+  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e = scientific.find('e');
+  std::string digits = std::string(1, scientific[0]) + std::string(scientific.substr(2, e - 2));
+  digits.erase(digits.find_last_not_of('0') + 1);
+  if (digits.empty()) return "0";
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + 2, end, exponent);
+  if (scientific[e + 1] == '-') exponent = -exponent;
+  std::string text = value < 0 ? "-" : "";
+  if (exponent < 0) return text + "0," + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  const auto whole_digits = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole_digits) return text + digits + std::string(whole_digits - digits.size(), '0');
+  return text + digits.substr(0, whole_digits) + "," + digits.substr(whole_digits);
 }
 
 std::string DateTimeText(DateTime time) {

@@ -24,7 +24,8 @@ double BytesToMegabytes(std::int64_t bytes);
 double ParseDecimal(std::string_view text);
 std::int64_t ParseInteger(std::string_view text);
 
-// A real number in a printf form ('f' with a precision, or 'g') with the decimal comma.
+// A real number with the decimal comma: with a fixed count of decimals, or with every digit it needs up to
+// 15 significant ones and never an exponent ("1000000", "0,1234567", "0,00001").
 std::string FormatFixed(double value, int decimals);
 std::string FormatGeneral(double value);
 

@@ -27,12 +27,18 @@ BlockFolders BlockFolders::Open(const LineList& job_list, const QuestionList& qu
   BlockFolders folders;
   folders.program_folder_ = program_folder;
   for (const std::string& line : job_list) {
-    if (IsSourceLine(line)) {
+    const LineKind kind = KindOfLine(line);
+    if (kind == LineKind::Source) {
       folders.blocks_.push_back(
-          {NormalisePath(questions, program_folder, GetAttribute(line, kSourceTag, kPathAttribute)), ""});
-    } else if (IsDestinationLine(line) && !folders.blocks_.empty()) {
+          {NormalisePath(questions, program_folder, GetAttribute(line, kSourceTag, kPathAttribute)), "", {}});
+    } else if (folders.blocks_.empty()) {
+      continue;
+    } else if (kind == LineKind::Destination) {
       folders.blocks_.back().destination =
           NormalisePath(questions, program_folder, GetAttribute(line, kDestinationTag, kPathAttribute));
+    } else if (kind == LineKind::File) {
+      Block& block = folders.blocks_.back();
+      block.done = block.done.value_or(true) && GetAttribute(line, kFileTag, kInfoAttribute) == kVerdictDone;
     }
   }
   for (const Block& block : folders.blocks_) {
@@ -44,7 +50,13 @@ BlockFolders BlockFolders::Open(const LineList& job_list, const QuestionList& qu
 
 std::optional<std::string> BlockFolders::Problem(OperationMode mode) {
   for (const Block& block : blocks_) {
-    if (HoldsBackslash(block.source)) return "Неверно указана исходная папка: "_cp + block.source;
+    // A folder that is not there, as on a disk not mounted, is refused as the window's field refuses it:
+    // scanned, it would give an empty job that reports success. Only a block whose every file is done,
+    // as a finished move's results run again, has nothing to do there.
+    const bool there = IsFolder(BelowProgramFolder(program_folder_, block.source));
+    if (HoldsBackslash(block.source) || (!there && !block.done.value_or(false))) {
+      return "Неверно указана исходная папка: "_cp + block.source;
+    }
     // A move or delete of the root would empty the whole system, which rm refuses as well.
     if (mode != OperationMode::Copy && IsRoot(Of(block.source))) {
       return "Неверно указана исходная папка: "_cp + block.source;

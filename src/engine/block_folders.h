@@ -34,6 +34,7 @@ class BlockFolders {
   struct Block {
     std::string source;
     std::string destination;
+    std::optional<bool> done;  // whether every file line is done ("+"); unset without file lines
   };
 
   std::string program_folder_;

@@ -274,7 +274,9 @@ void Tick(EngineState& state, WindowOperations& ops) {
   } catch (...) {
     state.FaultText = "procedure TForm1.Timer1Timer: Ошибка на этапе "_cp +
                       std::to_string(static_cast<int>(state.Driver.Stage));
-    LogProgramFault(ProgramErrorLogPath(state.ProgramFolder), state.FaultText);
+    // Without a program folder there is no log: its path would lie at the root.
+    if (!state.ProgramFolder.empty())
+      LogProgramFault(ProgramErrorLogPath(state.ProgramFolder), state.FaultText);
   }
 }
 

@@ -105,8 +105,8 @@ struct ByteRange {
 // A failed file or folder, as a user needs it to act: which, where, and why.
 struct FailureNote {
   std::string_view Category;  // the category's text, from the log's constant table
-  std::string Path;           // the file's source path, or the folder
-  std::string Folder;         // the block's folder the path lies in: its destination for a target folder
+  std::string Path;           // the source path of the file, or of the folder
+  std::string Folder;         // the block's source folder, which the path lies in
   std::string Reason;         // the system's reason, or the program's; may be empty
 };
 

@@ -21,14 +21,14 @@ namespace copier {
 
 namespace {
 
-// For every line, the index of the nearest line above it that holds the mark, or -1: the backward
-// searches of the empty-folder pass, found in one walk instead of one search per line.
-std::vector<LineIndex> NearestAbove(const LineList& lines, std::string_view mark) {
+// For every line, the index of the nearest line of the kind above it, or -1: the backward searches of the
+// empty-folder pass, found in one walk instead of one search per line.
+std::vector<LineIndex> NearestAbove(const LineList& lines, LineKind kind) {
   std::vector<LineIndex> nearest(lines.size(), -1);
   LineIndex last = -1;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     nearest[i] = last;
-    if (lines[i].find(mark) != std::string::npos) last = static_cast<LineIndex>(i);
+    if (KindOfLine(lines[i]) == kind) last = static_cast<LineIndex>(i);
   }
   return nearest;
 }
@@ -67,13 +67,13 @@ void CreateEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
       NormalisePath(state.Questions, state.ProgramFolder,
                     driver.CurrentDestinationFolder + "\\" + FileNamePart(driver.CurrentSourceFolder) +
                         std::string(relative));
+  const std::string source = driver.CurrentSourceFolder + std::string(relative);
   const auto below = PathBelowFolder(path, driver.CurrentDestinationFolder);
-  if (!below) return LogEvent(state, ops, LogCategory::FoldersNotCreated, path, kOutsideFolderReason);
-  const FolderCreation created =
-      CreateTargetFolders(state, *below, driver.CurrentSourceFolder + std::string(relative));
+  if (!below) return LogFolderNotCreated(state, ops, path, source, kOutsideFolderReason);
+  const FolderCreation created = CreateTargetFolders(state, *below, source);
   if (created == FolderCreation::Existed) return;
   if (created == FolderCreation::Created) return LogEvent(state, ops, LogCategory::EmptyFoldersCreated, path);
-  LogEvent(state, ops, LogCategory::FoldersNotCreated, path, LastFailureReason());
+  LogFolderNotCreated(state, ops, path, source, LastFailureReason());
 }
 
 // Only an empty folder goes, and one already gone (a move's results file run again) is as good as removed;
@@ -98,8 +98,8 @@ void RemoveEmptyFolder(EngineState& state, WindowOperations& ops, std::string_vi
 // From the last line up, so that sub-folders go before their parents; in Move mode every folder is made
 // at the destination before its source goes.
 void EmptyFolderPass(EngineState& state, WindowOperations& ops, OperationMode mode) {
-  const std::vector<LineIndex> sources = NearestAbove(state.JobList, kSourceLineMark);
-  const std::vector<LineIndex> destinations = NearestAbove(state.JobList, kDestinationLineMark);
+  const std::vector<LineIndex> sources = NearestAbove(state.JobList, LineKind::Source);
+  const std::vector<LineIndex> destinations = NearestAbove(state.JobList, LineKind::Destination);
   DriverState& driver = state.Driver;
   driver.CurrentSourceFolder.clear();
   driver.CurrentDestinationFolder.clear();

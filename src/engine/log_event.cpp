@@ -78,7 +78,7 @@ std::string FolderAboveCurrentLine(const EngineState& state) {
   const LineIndex start = std::min(state.Driver.CurrentLineIndex - 1, last);
   // Finding nothing answers the start itself, whose line then yields no path; below line 0 there is no
   // line to read at all.
-  const LineIndex found = FindLineBackward(kFolderLineMark, state.JobList, start);
+  const LineIndex found = FindLineBackward(LineKind::Folder, state.JobList, start);
   if (found < 0) return {};
   return GetAttribute(state.JobList[static_cast<std::size_t>(found)], kFolderTag, kPathAttribute);
 }
@@ -117,12 +117,6 @@ std::string ExactBytes(std::int64_t bytes) {
   return text;
 }
 
-// The block's folder that a failure's path lies in: the destination for a target folder.
-std::string_view FailureFolder(const EngineState& state, LogCategory category) {
-  return category == LogCategory::FoldersNotCreated ? state.Driver.CurrentDestinationFolder
-                                                    : state.Driver.CurrentSourceFolder;
-}
-
 // The error list's text of a damaged file describes its progress; the note names the file or folder itself.
 void RecordEvent(EngineState& state, WindowOperations& ops, LogCategory category, const EventTexts& texts,
                  std::string_view failed_path, std::string_view folder, std::string_view reason) {
@@ -152,9 +146,18 @@ std::string_view CategoryText(LogCategory category) {
 void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view finish_folder,
               std::string_view reason) {
   const EventTexts texts = ComposeTexts(state, category, finish_folder);
-  const std::string& failed_path =
-      IsFolderCategory(category) ? texts.error : state.Transfer.CurrentSourcePath;
-  RecordEvent(state, ops, category, texts, failed_path, FailureFolder(state, category), reason);
+  // A failure is noted by what failed below the source folder: during the transfer the file, also when
+  // it was its target's folder that could not be made; at the finish the source's folder.
+  const bool finish_folder_event = IsFolderCategory(category) && state.Driver.Stage == OperationStage::Finish;
+  const std::string& failed_path = finish_folder_event ? texts.error : state.Transfer.CurrentSourcePath;
+  RecordEvent(state, ops, category, texts, failed_path, state.Driver.CurrentSourceFolder, reason);
+}
+
+void LogFolderNotCreated(EngineState& state, WindowOperations& ops, std::string_view target_folder,
+                         std::string_view source_folder, std::string_view reason) {
+  const std::string target(target_folder);
+  RecordEvent(state, ops, LogCategory::FoldersNotCreated, {target, target}, source_folder,
+              state.Driver.CurrentSourceFolder, reason);
 }
 
 void LogFileEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view path,
@@ -165,7 +168,7 @@ void LogFileEvent(EngineState& state, WindowOperations& ops, LogCategory categor
 void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_view folder,
                         std::string_view reason) {
   RecordEvent(state, ops, LogCategory::FilesNotOpened, {std::string(folder), std::string(folder)}, folder,
-              FailureFolder(state, LogCategory::FilesNotOpened), reason);
+              state.Driver.CurrentSourceFolder, reason);
 }
 
 void LogNote(EngineState& state, WindowOperations& ops, std::string_view text) {

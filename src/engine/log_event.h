@@ -41,6 +41,10 @@ void LogEvent(EngineState& state, WindowOperations& ops, LogCategory category, s
 void LogFileEvent(EngineState& state, WindowOperations& ops, LogCategory category, std::string_view path,
                   std::string_view folder, std::string_view reason = {});
 
+// A target folder the finish could not make for a folder of the source, which the failure is noted by.
+void LogFolderNotCreated(EngineState& state, WindowOperations& ops, std::string_view target_folder,
+                         std::string_view source_folder, std::string_view reason);
+
 // A folder the scan could not list, with its full path: its files are missing from the job, so it counts
 // as a failure, under the files that cannot be opened.
 void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_view folder,

@@ -18,7 +18,7 @@ std::vector<RefusedAttribute> OwnFailures(const std::vector<RefusedAttribute>& m
 }
 
 std::string MissingAttributesText(const std::vector<RefusedAttribute>& missing) {
-  std::string text("в копии нет расширенных атрибутов: "_cpv);
+  std::string text = "в копии нет расширенных атрибутов: "_cp;
   for (std::size_t i = 0; i < missing.size(); ++i) {
     if (i > 0) text += ", ";
     // An attribute's name is the system's bytes, held as every outside name is.

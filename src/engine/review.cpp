@@ -148,9 +148,12 @@ void ExecuteUnchangedReview(EngineState& state) {
 std::optional<std::string> SaveReviewedJob(EngineState& state, const ReviewLists& lists,
                                            std::string_view path) {
   ApplyReview(state.JobList, lists);
-  state.Driver.ResultsFilePath = path;
   switch (SaveJobFile(state.JobList, path)) {
     case JobFileSaveResult::Saved:
+      // The results of this run replace the file just saved, as the user named it: no number is put
+      // in its name, which is for the dated name alone.
+      state.Driver.ResultsFilePath = path;
+      state.Driver.ResultsFileChosen = true;
       return std::nullopt;
     case JobFileSaveResult::CannotReadExisting:
       return "Невозможно прочитать файл: "_cp + std::string(path) +

@@ -59,7 +59,8 @@ void ExecuteUnchangedReview(EngineState& state);
 void CancelReview(EngineState& state);
 
 // The user saves the job as the lists show it into a job file at the path, which the results of the run
-// then go to as well. What the user is to be told when the file was not written; nothing when it was.
+// then replace. What the user is to be told when the file was not written (the results then keep the
+// name they had); nothing when it was.
 std::optional<std::string> SaveReviewedJob(EngineState& state, const ReviewLists& lists,
                                            std::string_view path);
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/formatting.h"
@@ -35,10 +34,24 @@ constexpr std::int64_t kNoticeFrameMilliseconds = 16;
 // the folder lists its entries in another order than the block.
 class ListedLines {
  public:
-  ListedLines(const LineList& lines, LineIndex first, LineIndex end) {
+  // The lines of the folder listed last end where the block's new lines go in.
+  ListedLines(const LineList& lines, LineIndex first, LineIndex end, LineIndex insert_at) {
+    // Where the lines of the folder whose line came last end: at the next folder or header line. A folder
+    // listed twice keeps the lines of its first listing. (An element of the map stays where it is when
+    // the map grows.)
+    LineIndex* open_folder_end = nullptr;
     for (LineIndex i = first; i < end; ++i) {
       const std::string& line = lines[static_cast<std::size_t>(i)];
-      if (IsFolderLine(line)) folders_.insert(GetAttribute(line, kFolderTag, kPathAttribute));
+      const LineKind kind = KindOfLine(line);
+      if (kind == LineKind::Folder || kind == LineKind::Source || kind == LineKind::Destination) {
+        if (open_folder_end != nullptr) *open_folder_end = i;
+        open_folder_end = nullptr;
+      }
+      if (kind == LineKind::Folder) {
+        const auto [folder, added] =
+            folder_ends_.try_emplace(GetAttribute(line, kFolderTag, kPathAttribute), insert_at);
+        if (added) open_folder_end = &folder->second;
+      }
       std::string path = GetAttribute(line, kFileTag, kPathAttribute);
       // A found file's path always starts with "\", so an empty one can never be met.
       if (!path.empty()) lines_by_path_[std::move(path)].push_back(i);
@@ -55,10 +68,16 @@ class ListedLines {
     return *line;
   }
 
-  bool HasFolder(const std::string& path) const { return folders_.contains(path); }
+  // Where a new file of a listed folder goes: after the lines of that folder, so that it lies below its
+  // own folder line and no other; nothing for a folder not listed.
+  std::optional<LineIndex> FolderEnd(const std::string& path) const {
+    const auto found = folder_ends_.find(path);
+    if (found == folder_ends_.end()) return std::nullopt;
+    return found->second;
+  }
 
  private:
-  std::unordered_set<std::string> folders_;
+  std::unordered_map<std::string, LineIndex> folder_ends_;
   std::unordered_map<std::string, std::vector<LineIndex>> lines_by_path_;  // ascending indices
 };
 
@@ -75,15 +94,15 @@ std::string ScanNoticeText(const OperationCounters& counters, std::string_view f
 }
 
 // The scan of one block. Its new lines are gathered and put into the job list in one go at the end:
-// inserting each line at InsertAt would move the rest of a multi-block list once per line. Nothing reads
-// the lines at or after InsertAt during the scan, so the list ends the same.
+// inserting each line where it goes would move the rest of a multi-block list once per line. Nothing
+// reads the list's lines during the scan but for the lookup built at its start, so the list ends the same.
 class BlockScan {
  public:
   BlockScan(EngineState& state, WindowOperations& ops, TickContext& context, std::string root)
       : state_(state),
         ops_(ops),
         context_(context),
-        listed_(state.JobList, context.BlockFirstLine, context.BlockEnd),
+        listed_(state.JobList, context.BlockFirstLine, context.BlockEnd, context.InsertAt),
         root_(std::move(root)) {}
 
   // Folders are walked one level at a time from the block's open folder, so no path of the walk is ever
@@ -93,10 +112,11 @@ class BlockScan {
     const auto files = ListFolder(folder, mask);
     if (!files) return NotListed(path);
     // A rescan adds no line its block already holds: a folder listed twice would be created or removed
-    // twice at the finish, and the second removal of a moved folder fails.
-    if (!listed_.HasFolder(context_.RelativeFolder))
-      new_lines_.push_back(FolderLine(context_.RelativeFolder));
-    AddFiles(*files, path + "\\");
+    // twice at the finish, and the second removal of a moved folder fails. The new files of a listed
+    // folder go among its lines.
+    const std::optional<LineIndex> listed_end = listed_.FolderEnd(context_.RelativeFolder);
+    if (!listed_end) new_lines_.push_back({context_.InsertAt, FolderLine(context_.RelativeFolder)});
+    AddFiles(*files, path + "\\", listed_end.value_or(context_.InsertAt));
     // With the mask "*" the files' listing already holds every entry; listing again would read and stat
     // the whole folder a second time.
     if (mask == "*") {
@@ -108,10 +128,27 @@ class BlockScan {
     }
   }
 
+  // Each new line goes in before the line at its index, in the order found.
   void InsertNewLines() {
+    if (new_lines_.empty()) return;
+    const auto by_place = [](const NewLine& a, const NewLine& b) { return a.before < b.before; };
+    // A first scan puts every line at the block's end, in the order found.
+    if (!std::is_sorted(new_lines_.begin(), new_lines_.end(), by_place))
+      std::stable_sort(new_lines_.begin(), new_lines_.end(), by_place);
     LineList& lines = state_.JobList;
-    lines.insert(lines.begin() + context_.InsertAt, std::make_move_iterator(new_lines_.begin()),
-                 std::make_move_iterator(new_lines_.end()));
+    const auto first = static_cast<std::size_t>(new_lines_.front().before);
+    LineList rest(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(first)),
+                  std::make_move_iterator(lines.end()));
+    lines.resize(first);
+    lines.reserve(first + rest.size() + new_lines_.size());
+    std::size_t next = first;
+    for (NewLine& added : new_lines_) {
+      for (; next < static_cast<std::size_t>(added.before); ++next)
+        lines.push_back(std::move(rest[next - first]));
+      lines.push_back(std::move(added.line));
+    }
+    for (; next - first < rest.size(); ++next)
+      lines.push_back(std::move(rest[next - first]));
     context_.InsertAt += static_cast<LineIndex>(new_lines_.size());
     new_lines_.clear();
   }
@@ -120,7 +157,7 @@ class BlockScan {
   // The files of a folder that cannot be listed are missing from the job: the user must hear of it.
   void NotListed(const std::string& path) { LogFolderNotListed(state_, ops_, path, LastFailureReason()); }
 
-  void AddFiles(const std::vector<FolderEntry>& entries, const std::string& folder) {
+  void AddFiles(const std::vector<FolderEntry>& entries, const std::string& folder, LineIndex before) {
     // Read once per folder, not per file: the options come as a whole copy. A change of the interval
     // during the scan still counts from the next folder on.
     const std::int64_t interval = UpdateInterval(ops_.Options());
@@ -129,7 +166,7 @@ class BlockScan {
       if (IsTemporaryName(entry.name)) continue;
       const std::optional<std::int64_t> size = SizeOfFile(entry);
       if (!size) continue;
-      AddFile(entry.name, *size);
+      AddFile(entry.name, *size, before);
       state_.Counters.FilesTotal += 1;
       state_.Counters.BytesTotal += *size;
       RefreshNoticeWhenDue(interval, folder);
@@ -145,12 +182,12 @@ class BlockScan {
     return std::nullopt;
   }
 
-  void AddFile(const std::string& name, std::int64_t size) {
+  void AddFile(const std::string& name, std::int64_t size, LineIndex before) {
     // Built from its parts rather than by cutting the source folder's text out of the full path, which
     // would also cut it out of a name holding that text (source "data", file "metadata.txt").
     const std::string path = context_.RelativeFolder + "\\" + name;
     if (IsListed(path)) return;
-    new_lines_.push_back(FileLine(path, SizeText(size), SizeInfo(size)));
+    new_lines_.push_back({before, FileLine(path, SizeText(size), SizeInfo(size))});
   }
 
   bool IsListed(const std::string& path) {
@@ -199,7 +236,11 @@ class BlockScan {
   WindowOperations& ops_;
   TickContext& context_;
   const ListedLines listed_;
-  std::vector<std::string> new_lines_;
+  struct NewLine {
+    LineIndex before;  // the index of the job-list line it goes in front of, as the list stood
+    std::string line;
+  };
+  std::vector<NewLine> new_lines_;
   const std::string root_;  // the block's source folder, resolved
 };
 
@@ -223,13 +264,13 @@ void ScanSourceBlocks(EngineState& state, WindowOperations& ops, TickContext& co
   const LineList& lines = state.JobList;
   LineIndex next = 0;
   while (true) {
-    // A line is a source line by "<" and the tag: a file whose name merely holds the tag's word must not
-    // open a block of its own, whose empty source folder would be the whole file system.
-    const LineIndex current = FindLineForward(kSourceLineMark, lines, next);
+    // A line is a source line by its own tag: a file whose name merely holds the tag's word must not open
+    // a block of its own, whose empty source folder would be the whole file system.
+    const LineIndex current = FindLineForward(LineKind::Source, lines, next);
     if (current >= static_cast<LineIndex>(lines.size())) return;
     state.Driver.CurrentSourceFolder =
         GetAttribute(lines[static_cast<std::size_t>(current)], kSourceTag, kPathAttribute);
-    next = FindLineForward(kSourceLineMark, lines, current + 1);
+    next = FindLineForward(LineKind::Source, lines, current + 1);
     // The block's lines from the one after its last header line before its first file line.
     context.BlockFirstLine = current;
     for (LineIndex j = current + 1; j < next; ++j) {

@@ -53,7 +53,7 @@ bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_vie
   }
   DecodeJobFileLines(lines);
   // Without a source line nothing would be done, and the run would still report success.
-  if (FindLineForward(kSourceLineMark, lines, 0) == static_cast<LineIndex>(lines.size())) {
+  if (FindLineForward(LineKind::Source, lines, 0) == static_cast<LineIndex>(lines.size())) {
     ops.ShowRefusal("В файле нет ни одной исходной папки: "_cp + std::string(path));
     return false;
   }

@@ -13,8 +13,9 @@ namespace copier {
 bool StartOperation(EngineState& state, WindowOperations& ops);
 
 // Starts an operation on the lines of a job file: its questions are asked, then whether to scan the
-// source folders again ("Нет" goes straight to the review). A file that cannot be read, or a chunk size
-// that cannot be used, is refused with a message and nothing changes. False when refused.
+// source folders again ("Нет" goes straight to the review). A file that cannot be read, a source folder
+// that is not there, or a chunk size that cannot be used, is refused with a message and nothing changes.
+// False when refused.
 bool StartFromJobFile(EngineState& state, WindowOperations& ops, std::string_view path);
 
 // What both starts share: the options stored, the window locked, the log and the job list emptied.

@@ -4,8 +4,8 @@
 //
 //   It keeps the source path and the destination path last met in the job list (both empty at first), the
 //   place where it adds lines (the end of the file at first) and the block of the file it searches for
-//   duplicates (none at first). For each line of the job list, in order (a line of several kinds meets the
-//   rule of each):
+//   duplicates (none at first). For each line of the job list, in order (a line is of the kind of its own
+//   tag, whatever its values hold):
 //   - A source line sets the source path, a destination line the destination path; each then locates the
 //     pair (below) and is not added when the pair was found.
 //   - A folder line is not added when a line of the searched block holds `<Папка путь="P">` made with its

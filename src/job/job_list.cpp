@@ -56,19 +56,56 @@ std::string SizeText(std::int64_t bytes) {
   return CountWithNoun(bytes, "байт"_cpv, "байта"_cpv, "байт"_cpv);
 }
 
-LineIndex FindLineForward(std::string_view text, const LineList& lines, LineIndex start) {
+LineKind KindOfLine(std::string_view line) {
+  static constexpr std::pair<std::string_view, LineKind> kOpenings[] = {
+      {kSourceLineMark, LineKind::Source},     {kDestinationLineMark, LineKind::Destination},
+      {kFolderLineMark, LineKind::Folder},     {kFileLineMark, LineKind::File},
+      {kQuestionLineMark, LineKind::Question},
+  };
+  for (std::size_t open = line.find('<'); open != std::string_view::npos; open = line.find('<', open + 1)) {
+    const std::string_view rest = line.substr(open);
+    for (const auto& [opening, kind] : kOpenings) {
+      if (rest.starts_with(opening)) return kind;
+    }
+  }
+  return LineKind::None;
+}
+
+namespace {
+
+template <typename Matches>
+LineIndex FindForward(const LineList& lines, LineIndex start, Matches matches) {
   const auto count = static_cast<LineIndex>(lines.size());
   for (LineIndex i = start; i < count; ++i) {
-    if (lines[static_cast<std::size_t>(i)].find(text) != std::string::npos) return i;
+    if (matches(lines[static_cast<std::size_t>(i)])) return i;
   }
   return count;
 }
 
-LineIndex FindLineBackward(std::string_view text, const LineList& lines, LineIndex start) {
+template <typename Matches>
+LineIndex FindBackward(const LineList& lines, LineIndex start, Matches matches) {
   for (LineIndex i = start; i >= 0; --i) {
-    if (lines[static_cast<std::size_t>(i)].find(text) != std::string::npos) return i;
+    if (matches(lines[static_cast<std::size_t>(i)])) return i;
   }
   return start;
+}
+
+}  // namespace
+
+LineIndex FindLineForward(std::string_view text, const LineList& lines, LineIndex start) {
+  return FindForward(lines, start, [text](std::string_view line) { return line.find(text) != line.npos; });
+}
+
+LineIndex FindLineBackward(std::string_view text, const LineList& lines, LineIndex start) {
+  return FindBackward(lines, start, [text](std::string_view line) { return line.find(text) != line.npos; });
+}
+
+LineIndex FindLineForward(LineKind kind, const LineList& lines, LineIndex start) {
+  return FindForward(lines, start, [kind](std::string_view line) { return KindOfLine(line) == kind; });
+}
+
+LineIndex FindLineBackward(LineKind kind, const LineList& lines, LineIndex start) {
+  return FindBackward(lines, start, [kind](std::string_view line) { return KindOfLine(line) == kind; });
 }
 
 std::int64_t SizeOfFileLine(std::string_view line) {

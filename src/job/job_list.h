@@ -19,8 +19,8 @@ using LineIndex = std::ptrdiff_t;
 // The recorded size of every job-list line: the file's size for a file line, 0 for any other.
 using LineSizeList = std::vector<std::int64_t>;
 
-// Tag names, and the texts that make a line of a kind: "<" and the tag name anywhere in the line,
-// compared exactly.
+// Tag names, and the texts that open the tag of a line of each kind: "<" and the tag name, compared
+// exactly.
 inline constexpr std::string_view kSourceTag = "Исходная_папка"_cpv;
 inline constexpr std::string_view kDestinationTag = "Конечная_папка"_cpv;
 inline constexpr std::string_view kFolderTag = "Папка"_cpv;
@@ -48,11 +48,28 @@ inline constexpr std::string_view kVerdictFailed = "-";
 // never written into a line.
 inline constexpr std::string_view kNotAFile = "<Не файл!>"_cpv;
 
-inline bool IsSourceLine(std::string_view line) { return line.find(kSourceLineMark) != line.npos; }
-inline bool IsDestinationLine(std::string_view line) { return line.find(kDestinationLineMark) != line.npos; }
-inline bool IsFolderLine(std::string_view line) { return line.find(kFolderLineMark) != line.npos; }
-inline bool IsFileLine(std::string_view line) { return line.find(kFileLineMark) != line.npos; }
-inline bool IsQuestionLine(std::string_view line) { return line.find(kQuestionLineMark) != line.npos; }
+enum class LineKind { None, Source, Destination, Folder, File, Question };
+
+// A line is of the kind of its own tag: the first of the five openings in it. What follows, a path that
+// holds a placeholder such as "<Папка с фото>" included, never makes it of a second kind. A line that
+// holds none is of no kind and is carried along untouched.
+LineKind KindOfLine(std::string_view line);
+
+inline bool IsSourceLine(std::string_view line) {
+  return KindOfLine(line) == LineKind::Source;
+}
+inline bool IsDestinationLine(std::string_view line) {
+  return KindOfLine(line) == LineKind::Destination;
+}
+inline bool IsFolderLine(std::string_view line) {
+  return KindOfLine(line) == LineKind::Folder;
+}
+inline bool IsFileLine(std::string_view line) {
+  return KindOfLine(line) == LineKind::File;
+}
+inline bool IsQuestionLine(std::string_view line) {
+  return KindOfLine(line) == LineKind::Question;
+}
 
 // The written forms of the lines.
 std::string SourceLine(std::string_view path);
@@ -66,6 +83,9 @@ std::string SizeText(std::int64_t bytes);
 LineIndex FindLineForward(std::string_view text, const LineList& lines, LineIndex start);
 // The last index from `start` down whose line contains `text`, or `start` itself when none does.
 LineIndex FindLineBackward(std::string_view text, const LineList& lines, LineIndex start);
+// The same searches for a line of a kind.
+LineIndex FindLineForward(LineKind kind, const LineList& lines, LineIndex start);
+LineIndex FindLineBackward(LineKind kind, const LineList& lines, LineIndex start);
 
 // The size recorded in a file line's "размер", read in full 64 bits; 0 without " байт" or digits.
 std::int64_t SizeOfFileLine(std::string_view line);

@@ -33,9 +33,10 @@ void AskQuestion(QuestionList& questions, std::string_view line, const AskValueF
 inline constexpr std::size_t kLongestPath = 32767;
 
 // Tidies a folder path (trailing "\", a leading "." against the program's folder, stray colons) and
-// puts the answers in place of the placeholders. Substitution always ends: each wording is substituted at
-// most once per path, and not at all where it would make the path longer than kLongestPath; its
-// placeholders then stay, and the path names nothing.
+// puts the answers in place of the placeholders, again and again, as long as an answer brings in another
+// placeholder. Substitution always ends: a placeholder that its own answer brought in, directly or through
+// other answers, is a cycle and stays, and so does one whose answer would make the path longer than
+// kLongestPath; the path then names nothing.
 std::string NormalisePath(const QuestionList& questions, std::string_view program_folder,
                           std::string_view path);
 

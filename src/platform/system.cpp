@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -68,20 +69,17 @@ std::string AbsoluteFolder(std::string_view named) {
   return HeldFromSystem(current.string()) + "\\" + std::string(named);
 }
 
-// An installed program lies in a system folder that its user may not write: its settings, results and
-// fault log then go to the user's data folder. A program in a folder of its own (the build tree, a
-// portable copy on a stick) keeps them beside itself.
+// A program in a folder of its own (the build tree, a portable copy on a stick) keeps its settings,
+// results and fault log beside itself. An installed program never does: its folder is the system's
+// (/usr/bin), which root may write as well, so only the marker tells the two apart. Its files go to the
+// user's data folder, made only once something is written there: a dry run leaves no trace.
 ProgramFolderChoice UnnamedFolder() {
   const std::string executable = RunningExecutable();
   const std::string beside = FolderOf(executable);
-  if (executable.empty() || access(beside.c_str(), W_OK) == 0) return {HeldFromSystem(beside), {}};
-  const std::string folder = UserDataOsFolder();
-  if (folder.empty() || !MakeUserFolder(folder)) {
-    return {{},
-            "в папку программы писать нельзя, а папку $XDG_DATA_HOME/copier (~/.local/share/copier) "
-            "создать не удалось; укажите --program-folder"};
-  }
-  return {HeldFromSystem(folder), {}};
+  const std::string marker = beside + "/" + std::string(kPortableMarker);
+  if (executable.empty() || (access(marker.c_str(), F_OK) == 0 && access(beside.c_str(), W_OK) == 0))
+    return {HeldFromSystem(beside), {}};
+  return {HeldFromSystem(UserDataOsFolder()), {}, false};
 }
 
 // Days from 1970-01-01 to a civil date (Howard Hinnant's algorithm), in the proleptic Gregorian calendar.
@@ -113,6 +111,17 @@ constexpr std::int64_t kUnixEpochInDays = 25569;  // 1970-01-01 counted from 189
 
 std::string UserProgramFolder() {
   return HeldFromSystem(UserDataOsFolder());
+}
+
+std::string_view MakeProgramFolder(ProgramFolderChoice& choice) {
+  if (choice.made) return {};
+  const std::optional<std::string> folder = SystemFromHeld(choice.folder);
+  if (choice.folder.empty() || !folder || !MakeUserFolder(*folder)) {
+    return "папку программы $XDG_DATA_HOME/copier (~/.local/share/copier) создать не удалось; "
+           "укажите --program-folder";
+  }
+  choice.made = true;
+  return {};
 }
 
 ProgramFolderChoice TakeProgramFolderOption(int& argc, char** argv) {

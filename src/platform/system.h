@@ -9,17 +9,27 @@
 namespace copier {
 
 // Where the program keeps its settings, its fault log and its results files, and against which the
-// relative folders typed into the window or a job file are taken; or why the program cannot start.
+// relative folders typed into the window or a job file are taken; or why the command line is wrong.
 struct ProgramFolderChoice {
-  std::string folder;      // Windows-1251, absolute
-  std::string_view error;  // UTF-8 for the terminal; empty when the folder is known
+  std::string folder;      // Windows-1251, absolute; empty when the environment names no user folder
+  std::string_view error;  // UTF-8 for the terminal; empty when the option is well formed
+  bool made = true;        // false for the user's data folder until MakeProgramFolder has made it
 };
+
+// The file whose presence beside the program file makes a copy portable: the build writes it beside
+// the programs it builds, and a copy on a USB stick takes it along.
+inline constexpr std::string_view kPortableMarker = "copier.portable";
+
 // Takes "--program-folder DIR" out of the command line, so that the rest can go to whoever parses it
 // next; a relative DIR is taken against the folder current now. Without the option the folder is the
-// program file's own, except that a program whose own folder its user may not write keeps its files in
-// $XDG_DATA_HOME/copier (by default ~/.local/share/copier), made when missing. Both programs refuse to
-// start when the option lacks its folder or when that user folder cannot be made.
+// program file's own when the portable marker lies beside it and its user may write there (the build
+// tree, a copy on a USB stick); an installed program, which has no marker, never writes into its own
+// folder, even when run by root: its files go to $XDG_DATA_HOME/copier (by default
+// ~/.local/share/copier), which is not made yet.
 ProgramFolderChoice TakeProgramFolderOption(int& argc, char** argv);
+// Makes the user's data folder of the choice when it is missing, as the program is about to write
+// there; what keeps it from being made (UTF-8 for the terminal), empty when the folder is there.
+std::string_view MakeProgramFolder(ProgramFolderChoice& choice);
 // That user folder (Windows-1251, "/"-separated), empty when the environment names none.
 std::string UserProgramFolder();
 

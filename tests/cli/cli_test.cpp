@@ -235,6 +235,7 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
   WriteJob("job.txt", {"<Исходная_папка путь=\"" + (root / "src").string() + "\">",
                        "<Конечная_папка путь=\"" + (root / "dst").string() + "\">"});
   fs::create_symlink("job.txt", root / "link.txt");
+  fs::create_hard_link(root / "job.txt", root / "hard.txt");
   Write("no-source.txt", "<Source path=\"src\">\r\n");
   const std::string job = Read("job.txt");
   const struct {
@@ -249,6 +250,9 @@ TEST_F(CliTest, ARefusedStartSaysWhyAndABadCommandLineShowsTheUsage) {
       {{"--job", "missing.txt", "--copy"}, 3, "Невозможно прочитать файл: "},
       {{"--job", "no-source.txt", "--copy"}, 3, "В файле нет ни одной исходной папки: "},
       {{"--job", "job.txt", "--copy", "--results", "./job.txt"},
+       64,
+       "результаты нельзя записать поверх файла задания"},
+      {{"--job", "job.txt", "--copy", "--results", "hard.txt"},
        3,
        "Результаты нельзя записать поверх файла задания"},
       {{"--job", "job.txt", "--copy", "--results", "link.txt"},
@@ -373,17 +377,97 @@ TEST_F(CliTest, WithoutTheMainListTheClosingSummarySaysWhatWasLeft) {
 }
 
 // A file the patterns or the size range leave out is named in the review window; a terminal has none, so
-// its closing summary counts them where "успешно" would otherwise stand alone.
-TEST_F(CliTest, TheClosingSummaryCountsTheFilesLeftOut) {
+// the files left out are counted at the end, with the failures, quiet or not. Without --max no file is too
+// large, as with cp: a script that copies a tree never loses its large videos unasked.
+TEST_F(CliTest, NoFileIsTooLargeUnlessAskedAndTheFilesLeftOutAreCountedEvenWhenQuiet) {
   MakePhotos();
   Write("Фото/копия.bak", "bak");
-  const ProgramResult run = Cli({"--source", "Фото", "--dest", "Архив", "--forbid", "*.bak", "--max", "0.1"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_FALSE(Exists("Архив/Фото/2010/снимок.jpg"));
-  EXPECT_NE(
-      run.out.find("Не обрабатывались: 2 файла, 292,972 Кбайт (--forbid, --min, --max; список: --dry-run)."),
-      std::string::npos)
-      << run.out;
+  { std::ofstream video(Path("Фото/видео.mkv")); }
+  fs::resize_file(Path("Фото/видео.mkv"), std::uintmax_t{2100} << 20);  // a hole: copied in no time
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    bool video_copied;
+    std::string told;  // on standard error
+  } cases[] = {
+      {"no bound", {"--quiet"}, true, ""},
+      {"--max 2000, quiet", {"--max", "2000", "--quiet"}, false, "Не обрабатывались: 1 файл, 2,051 Гбайт"},
+      {"--forbid and --max",
+       {"--forbid", "*.bak", "--max", "0.1"},
+       false,
+       "Не обрабатывались: 3 файла, 2,051 Гбайт (--forbid, --min, --max; список: --dry-run).\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("Архив"));
+    std::vector<std::string> arguments = {"--source", "Фото", "--dest", "Архив", "--no-save-results"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramResult run = Cli(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Exists("Архив/Фото/видео.mkv"), c.video_copied);
+    if (c.video_copied) {
+      EXPECT_EQ(fs::file_size(Path("Архив/Фото/видео.mkv")), std::uintmax_t{2100} << 20);
+    }
+    EXPECT_EQ(run.err.find("Не обрабатывались"), c.told.empty() ? std::string::npos : 0) << run.err;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Не обрабатывались"), std::string::npos) << run.out;
+  }
+}
+
+// The bound of the size range in the verdict of a file out of range, which job and results files keep:
+// every digit the typed number has, and never an exponent.
+TEST_F(CliTest, TheSizeRangeIsWrittenWithEveryDigitItNeeds) {
+  Write("src/a.txt", "aa");
+  const struct {
+    std::vector<std::string> options;
+    std::string range;
+  } cases[] = {
+      {{"--min", "0.1234567", "--max", "1000000"}, "от 0,1234567 до 1000000 Мбайт"},
+      {{"--max", "0,0000001"}, "от 0 до 0,0000001 Мбайт"},
+      {{"--min", "1"}, "от 1 до 8796093022208 Мбайт"},  // no upper bound: the largest size a file can have
+  };
+  for (const auto& c : cases) {
+    const std::string verdict = "размер файла вне диапазона " + c.range;
+    std::vector<std::string> arguments = {"--source", "src", "--dest", "dst"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    std::vector<std::string> dry = arguments;
+    dry.push_back("--dry-run");
+    const ProgramResult listed = Cli(dry);
+    EXPECT_NE(listed.out.find("   /a.txt: 2 байта (" + verdict + ")\n"), std::string::npos) << listed.out;
+    arguments.insert(arguments.end(), {"--results", "r.txt"});
+    EXPECT_EQ(Cli(arguments).status, 0);
+    EXPECT_NE(JobText("r.txt").find("инфо=\"" + verdict + "\">"), std::string::npos) << JobText("r.txt");
+  }
+}
+
+// "." and ".." are resolved before the folder's name is taken, so the copy of the current folder goes
+// under its own name; a ".." leads where the system takes it, to the parent of a link's folder.
+TEST_F(CliTest, AFolderNamedWithDotsIsCopiedUnderItsOwnName) {
+  Write("work/a.txt", "a");
+  fs::create_directories(Path("work/sub"));
+  Write("other/inner/b.txt", "b");
+  fs::create_directory_symlink("../other/inner", Path("work/linked"));
+  const struct {
+    std::string source;
+    std::string copied;
+  } cases[] = {
+      {".", "dst/work/a.txt"},
+      {"./", "dst/work/a.txt"},
+      {"sub/..", "dst/work/a.txt"},
+      {"sub/../.", "dst/work/a.txt"},
+      {"../work", "dst/work/a.txt"},
+      {Path("work/.").string(), "dst/work/a.txt"},
+      {"linked/..", "dst/other/inner/b.txt"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Path("dst"));
+    const ProgramResult run = test::RunProgram(COPIER_CLI_PATH,
+                                               {"--program-folder", Path("program").string(), "--source",
+                                                c.source, "--dest", "../dst", "--no-save-results"},
+                                               Path("work"));
+    EXPECT_EQ(run.status, 0) << c.source << "\n" << run.out << run.err;
+    EXPECT_TRUE(Exists(c.copied)) << c.source;
+  }
 }
 
 TEST_F(CliTest, SkipIdenticalTakesATargetOfTheSameSizeAndTimeAsDone) {
@@ -469,6 +553,59 @@ TEST_F(CliTest, TheFailureListNamesEachFileByItsPathWhateverTheQuiet) {
   const ProgramResult clean = Cli({"--source", "inc", "--dest", "dst", "--no-save-results"});
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.err, "") << "nothing failed, nothing to list";
+}
+
+// A file standing where a folder must go fails the folder and every file in it: each is named once, by
+// its path below the source folder, also when the priority pass and then the main pass tried it.
+TEST_F(CliTest, TheFailureListNamesEachFailedFileAndFolderOnce) {
+  Write("src/sub/a.txt", "a");
+  Write("src/sub/c.txt", "c");
+  Write("src/b.txt", "b");
+  Write("dst/src/sub", "a file where the folder must go");
+  const std::string expected =
+      "Не удалось:\n"
+      "   sub/a.txt — Не созданы папки: Not a directory\n"
+      "   sub/c.txt — Не созданы папки: Not a directory\n"
+      "   sub — Не созданы папки: Not a directory\n\n";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--priority", "a.txt", "--main-list"}}) {
+    fs::remove(Path("dst/src/b.txt"));
+    std::vector<std::string> arguments = {"--source", "src", "--dest", "dst", "--quiet"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProgramResult run = Cli(arguments);
+    EXPECT_EQ(run.status, 1);
+    const std::size_t list = run.err.find("Не удалось:\n");
+    ASSERT_NE(list, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(list, expected.size()), expected) << run.err;
+    EXPECT_EQ(Read("dst/src/b.txt"), "b");
+  }
+}
+
+// A C1 control character of a name (U+009B starts a terminal's commands as ESC [ does) is shown, never
+// sent: in the log, in the failure list and in the progress line.
+TEST_F(CliTest, AControlCharacterOfANameNeverReachesTheTerminal) {
+  const std::string name =
+      "csi\xC2\x9B"
+      "31m.bin";
+  Write("src/" + name, test::RandomBytes(300000, 5));
+  const ProgramResult run = Cli({"--source", "src", "--dest", "dst", "--no-save-results"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("   csi<9B>31m.bin\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("\xC2\x9B"), std::string::npos);
+  EXPECT_EQ(Read("dst/src/" + name), Read("src/" + name));
+
+  const ProgramResult failed = Cli({"--source", "src", "--dest", "dst", "--no-save-results"});
+  EXPECT_NE(failed.err.find("   csi<9B>31m.bin — Такие файлы уже существуют"), std::string::npos)
+      << failed.err;
+  EXPECT_EQ(failed.err.find("\xC2\x9B"), std::string::npos);
+
+  fs::remove_all(Path("dst"));
+  const test::FaultInjection slow(test::SlowTransferOf(Path("src/" + name)));
+  const std::vector<std::string> lines = ProgressLines(*this, 200);
+  ASSERT_FALSE(lines.empty()) << "no progress line was drawn";
+  EXPECT_NE(lines.back().find("csi<9B>31m.bin"), std::string::npos) << lines.back();
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find("\xC2\x9B"), std::string::npos) << line;
 }
 
 TEST_F(CliTest, AFolderThatWouldLeadElsewhereOrIntoItsOwnSourceIsRefusedAtTheStart) {

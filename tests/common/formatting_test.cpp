@@ -62,9 +62,31 @@ TEST(Formatting, ParsersKeepOnlyWhatCanBelongToTheNumber) {
 TEST(Formatting, NumbersUseTheDecimalComma) {
   EXPECT_EQ(FormatFixed(1.5, 3), "1,500");
   EXPECT_EQ(FormatFixed(1572864.0, 0), "1572864");
-  EXPECT_EQ(FormatGeneral(2000), "2000");
-  EXPECT_EQ(FormatGeneral(0.5), "0,5");
-  EXPECT_EQ(FormatGeneral(1e7), "1e+07");
+}
+
+// The bounds of a size range in the out-of-range verdict, which job and results files hold.
+TEST(Formatting, AGeneralNumberKeepsEveryDigitItNeedsAndNoExponent) {
+  const struct {
+    double value;
+    std::string_view text;
+  } cases[] = {
+      {2000, "2000"},
+      {0, "0"},
+      {-0.0, "0"},
+      {0.5, "0,5"},
+      {1e6, "1000000"},
+      {1e7, "10000000"},
+      {0.1234567, "0,1234567"},
+      {0.1 + 0.2, "0,3"},  // 15 digits: not the 0,30000000000000004 that the double holds
+      {1.0 / 3, "0,333333333333333"},
+      {123456789.125, "123456789,125"},
+      {0.00001, "0,00001"},
+      {8796093022208, "8796093022208"},
+      {1e20, "100000000000000000000"},
+      {-2.5, "-2,5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatGeneral(c.value), c.text) << c.value;
 }
 
 TEST(Formatting, DateTimeText) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "common/formatting.h"
 #include "common/paths.h"
@@ -305,34 +306,52 @@ TEST_F(DriverTest, AMoveRunAgainFromItsResultsCountsItsGoneFoldersAsRemoved) {
 
 // A folder that cannot be removed without a call of the system failing still says why.
 TEST_F(DriverTest, AFolderNotRemovedSaysWhyEvenWhenNoCallOfTheSystemFailed) {
+  temp.MakeFolder("src");
+  // An older version's unspellable byte names nothing.
+  SaveTextFile({SourceLine(temp.TypedPath("src")), DestinationLine(temp.TypedPath("dst")),
+                FolderLine("\\old\x98name")},
+               temp.Child("job.txt"));
+  window.options.Mode = OperationMode::Move;
+  window.rescan_answers.push_back(false);
+  ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
+  RunToEnd();
+  const auto not_removed =
+      std::find_if(state.Failures.begin(), state.Failures.end(),
+                   [](const FailureNote& note) { return note.Category == "Не удалены папки:"_cpv; });
+  ASSERT_NE(not_removed, state.Failures.end());
+  EXPECT_EQ(not_removed->Reason, "Invalid argument");
+}
+
+// A job whose source folder is not there is refused before anything is done, as the window's field
+// refuses it: a disk not mounted would otherwise give an empty job that reports success. A block whose
+// every file is done has nothing to do there: a finished move run again from its results.
+TEST_F(DriverTest, AJobFileWhoseSourceFolderIsNotThereIsRefused) {
+  temp.WriteFile("file", "a file");
   const struct {
-    std::string_view folder_line, reason;
-    bool source_is_a_file;
+    const char* name;
+    std::string source;
+    LineList files;
   } cases[] = {
-      {"\\old\x98name", "Invalid argument", false},  // an older version's unspellable byte names nothing
-      {"\\sub", "Not a directory", true},
-      {"", "Not a directory", true},
+      {"missing", temp.TypedPath("missing"), {}},
+      {"a file", temp.TypedPath("file"), {}},
+      {"a file below it", temp.TypedPath("file") + "/sub", {}},
+      {"files left to do",
+       temp.TypedPath("missing"),
+       {FileLine("\\a", "1 байт"_cpv, "+"), FileLine("\\b", "1 байт"_cpv, "-")}},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove_all(temp.OsChild("src"));
-    if (c.source_is_a_file) {
-      temp.WriteFile("src", "a file");
-    } else {
-      temp.MakeFolder("src");
+    for (const OperationMode mode : {OperationMode::Copy, OperationMode::Move, OperationMode::Delete}) {
+      LineList job = {SourceLine(c.source), DestinationLine(temp.TypedPath("dst")), FolderLine("")};
+      job.insert(job.end(), c.files.begin(), c.files.end());
+      SaveTextFile(job, temp.Child("job.txt"));
+      window.options.Mode = mode;
+      window.refusals.clear();
+      EXPECT_FALSE(StartFromJobFile(state, window, temp.Child("job.txt"))) << c.name;
+      ASSERT_EQ(window.refusals.size(), 1u) << c.name;
+      EXPECT_EQ(window.refusals.front(), "Неверно указана исходная папка: "_cp + c.source) << c.name;
     }
-    SaveTextFile({SourceLine(temp.TypedPath("src")), DestinationLine(temp.TypedPath("dst")),
-                  FolderLine(c.folder_line)},
-                 temp.Child("job.txt"));
-    window.options.Mode = OperationMode::Move;
-    window.rescan_answers.push_back(false);
-    ASSERT_TRUE(StartFromJobFile(state, window, temp.Child("job.txt")));
-    RunToEnd();
-    const auto not_removed =
-        std::find_if(state.Failures.begin(), state.Failures.end(),
-                     [](const FailureNote& note) { return note.Category == "Не удалены папки:"_cpv; });
-    ASSERT_NE(not_removed, state.Failures.end()) << c.folder_line;
-    EXPECT_EQ(not_removed->Reason, c.reason) << c.folder_line;
   }
+  EXPECT_FALSE(Exists("dst"));
 }
 
 TEST_F(DriverTest, FolderLinesThatClimbOutOfTheirFoldersAreRefused) {
@@ -435,6 +454,25 @@ TEST_F(DriverTest, AFaultInATickIsLoggedOnceAndTheStageTriedAgain) {
   ASSERT_TRUE(LoadTextFile(faults_logged, temp.Child("program\\Ошибки программы.txt"_cpv)));
   ASSERT_EQ(faults_logged.size(), 1u);
   EXPECT_TRUE(faults_logged[0].starts_with("procedure TForm1.Timer1Timer: Ошибка на этапе 3 ("_cp));
+}
+
+// copier-cli without a home folder runs with no program folder: its fault log would lie at the root.
+TEST_F(DriverTest, WithoutAProgramFolderAFaultIsLoggedNowhere) {
+  const std::filesystem::path at_the_root = "/" + Utf8FromCp1251("Ошибки программы.txt"_cpv);
+  ASSERT_FALSE(std::filesystem::exists(at_the_root));
+  temp.WriteFile("src\\a.txt", "a");
+  state.ProgramFolder.clear();
+  bool thrown = false;
+  window.review_action = [&] {
+    if (!std::exchange(thrown, true)) throw std::runtime_error("review failed");
+    ExecuteAsShown();
+  };
+  ASSERT_TRUE(StartOperation(state, window));
+  RunToEnd();
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(temp.ReadFile("dst\\src\\a.txt"), "a");
+  EXPECT_FALSE(std::filesystem::exists(at_the_root));
+  std::filesystem::remove(at_the_root);
 }
 
 TEST_F(DriverTest, TheStartRefusesWhatCannotRunAndChangesNothing) {

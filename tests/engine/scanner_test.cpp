@@ -329,6 +329,39 @@ TEST_F(ScannerTest, RescanAddsOnlyTheFoldersAndFilesNotYetListed) {
   EXPECT_EQ(state.Counters.BytesTotal, 7 + 2 + 3);
 }
 
+// A file line belongs to the folder line above it: one put after another folder's lines would be copied
+// into that folder's place in the log and break the results file for every later reader.
+TEST_F(ScannerTest, RescanPutsANewFileAmongItsOwnFoldersLines) {
+  temp.MakeFolder("A");
+  temp.MakeFolder("B");
+  for (const char* file : {"A\\x.txt", "B\\y.txt", "top.txt"})
+    temp.WriteFile(file, "1");
+  StartJob(temp.Path());
+  const LineList block = {FolderLine(""),    FileLine("\\top.txt", "1 байт"_cpv, ""),
+                          FolderLine("\\A"), FileLine("\\A\\x.txt", "1 байт"_cpv, ""),
+                          FolderLine("\\B"), FileLine("\\B\\y.txt", "1 байт"_cpv, "")};
+  state.JobList.insert(state.JobList.end(), block.begin(), block.end());
+  temp.WriteFile("A\\new.txt", "22");
+  temp.WriteFile("B\\new.txt", "22");
+  temp.WriteFile("new.txt", "22");
+  temp.MakeFolder("C");
+  temp.WriteFile("C\\c.txt", "22");
+  ScanSourceBlocks(state, window, context);
+
+  const auto added = [](std::string_view path) { return FileLine(path, "2 байта"_cpv, ""); };
+  EXPECT_EQ(ScannedLines().size(), block.size() + 5);
+  EXPECT_TRUE(IsDepthFirst(ScannedLines()));
+  const auto at = [&](const std::string& line) {
+    return std::find(state.JobList.begin(), state.JobList.end(), line) - state.JobList.begin();
+  };
+  EXPECT_EQ(at(added("\\new.txt")), at(FolderLine("\\A")) - 1);
+  EXPECT_EQ(at(added("\\A\\new.txt")), at(FolderLine("\\B")) - 1);
+  EXPECT_EQ(at(added("\\B\\new.txt")), at(FolderLine("\\C")) - 1)
+      << "the last folder's files come before new folders";
+  EXPECT_EQ(state.JobList.back(), added("\\C\\c.txt"));
+  EXPECT_EQ(context.InsertAt, std::ssize(state.JobList));
+}
+
 TEST_F(ScannerTest, RescanFindsListedFilesInAnyOrder) {
   for (const char* name : {"a", "b", "c", "d", "e"})
     temp.WriteFile(name, "1");
@@ -484,6 +517,8 @@ TEST_F(ScannerTest, ANoticeIsRefreshedAtMostOncePerScreenFrame) {
     double since_last_refresh;
     std::size_t refreshes;
   } cases[] = {{5, 0}, {12, 0}, {40, 1}};
+  // A clock that stands still, so that a slow scan on a loaded machine cannot reach the next frame.
+  state.Clock = [] { return 1000.0; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.since_last_refresh);
     window.notices.at(0).texts.resize(1);

@@ -30,7 +30,7 @@ std::string FileOf(std::string_view path, std::string_view info = "") {
 
 const std::string kQuestion = "<Вопрос формулировка=\"Диск\" ответ=\"E:\">"_cp;
 
-TEST(JobList, LineKindsAreSubstringsAnywhereAndCaseSensitive) {
+TEST(JobList, ALineIsOfTheKindOfItsFirstTagAndTagsAreCaseSensitive) {
   const struct {
     std::string line;
     bool source, destination, folder, file, question;
@@ -40,9 +40,14 @@ TEST(JobList, LineKindsAreSubstringsAnywhereAndCaseSensitive) {
       {FolderLine(""), false, false, true, false, false},
       {FileOf("\\a.txt"), false, false, false, true, false},
       {kQuestion, false, false, false, false, true},
-      // The tag inside a path value still makes the line of that kind.
-      {FolderLine("\\<Файл"_cpv), false, false, true, true, false},
+      // A tag inside a value, as a placeholder named like a tag, never makes the line of a second kind.
+      {FolderLine("\\<Файл"_cpv), false, false, true, false, false},
+      {SourceLine("<Папка с исходными данными>\\bc"_cpv), true, false, false, false, false},
+      {DestinationLine("<Файл>"_cpv), false, true, false, false, false},
+      {"<Файл путь=\"\\<Вопрос\" размер=\"1 байт\" инфо=\"\">"_cp, false, false, false, true, false},
+      // The first tag need not open the line.
       {"note <Исходная_папка"_cp, true, false, false, false, false},
+      {"<x> <Конечная_папка путь=\"<Папка>\">"_cp, false, true, false, false, false},
       {"<файл путь=\"\\a\">"_cp, false, false, false, false, false},
       {"<Папка_старая путь=\"\\a\">"_cp, false, false, true, false, false},
       {"Исходная_папка путь=\"C:\\a\""_cp, false, false, false, false, false},

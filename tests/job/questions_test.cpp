@@ -44,8 +44,8 @@ class NormalisePathTest : public ::testing::Test {
 
 TEST_F(NormalisePathTest, TidiesAndSubstitutes) {
   QuestionList questions;
-  questions.QuestionNames = {"Диск с фотографиями"_cp, "Диск"_cp, "a", "b", "self", "p", "q", ""};
-  questions.QuestionAnswers = {"F:", "E", "<b>", "X", "x<self>y", "<q>", "<p>", "empty"};
+  questions.QuestionNames = {"Диск с фотографиями"_cp, "Диск"_cp, "a", "b", "self", "p", "q", "", "lt", "cl"};
+  questions.QuestionAnswers = {"F:", "E", "<b>", "X", "x<self>y", "<q>", "<p>", "empty", "<cl", "<lt>>"};
   const struct {
     std::string_view path, expected;
   } cases[] = {
@@ -62,9 +62,13 @@ TEST_F(NormalisePathTest, TidiesAndSubstitutes) {
       {"<диск>\\Фото"_cpv, "<диск>\\Фото"_cpv},  // placeholders are case-sensitive
       {"C:\\<Диск"_cpv, "C:\\<Диск"_cpv},        // no closing ">"
       {"<Диск>\\x\\<Диск>"_cpv, "E\\x\\E"_cpv},
-      {"<a>\\y", "X\\y"},      // an answer's placeholder is substituted too
+      {"<a>\\y", "X\\y"},    // an answer's placeholder is substituted too
+      {"<b>\\<a>", "X\\X"},  // also after the wording was substituted once
       {"<self>", "x<self>y"},  // an answer holding its own placeholder ends
-      {"<p>", "<p>"},          // answers holding each other's placeholders end
+      {"<self>\\<self>", "x<self>y\\x<self>y"},
+      {"<p>", "<p>"},  // answers holding each other's placeholders end
+      {"<p>\\<a>", "<p>\\X"},
+      {"<cl>", "<cl>"},  // so do answers that make each other's placeholders only together with the path
       {"<unknown>\\<a>", "<unknown>\\X"},
       {"<>\\z", "empty\\z"},
       {"/home/u/a:b\\<a>", "/home/u/a:b\\X"},  // a POSIX path keeps its colons

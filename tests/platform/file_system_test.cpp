@@ -194,8 +194,11 @@ TEST(System, ProgramFolderCanBeNamed) {
   char program[] = "copier", option[] = "--program-folder", empty[] = "", relative[] = "program";
   char* unnamed[] = {program, nullptr};
   int argc = 1;
-  EXPECT_EQ(TakeProgramFolderOption(argc, unnamed).folder, beside_the_program)
-      << "the build tree is a folder of the program's own, which it may write";
+  // No portable marker lies beside the test programs, as none lies beside an installed program: root may
+  // write their folder, but the files go to the user's data folder, which is not made yet.
+  const ProgramFolderChoice installed = TakeProgramFolderOption(argc, unnamed);
+  EXPECT_EQ(installed.folder, UserProgramFolder());
+  EXPECT_FALSE(installed.made);
   char* named_empty[] = {program, option, empty, nullptr};
   argc = 3;
   EXPECT_EQ(TakeProgramFolderOption(argc, named_empty).folder, beside_the_program);
