@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <gtest/gtest.h>
 
@@ -173,8 +174,9 @@ std::size_t Count(const std::string& text, const std::string& part) {
 }
 
 // What a drive does not keep by design is said once, not failed: exFAT keeps no owners and makes no
-// links, an sshfs share gives a link's times to what it points to. The data arrives all the same; a move
-// keeps the source of a link that could not be made, which would be lost.
+// links, an sshfs share gives a link's times to what it points to, and neither keeps extended attributes.
+// The data arrives all the same; a move keeps the source of a link that could not be made, and of a file
+// whose attributes could not be given, which would be lost.
 TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
   for (const bool move : {false, true}) {
     SCOPED_TRACE(move ? "move" : "copy");
@@ -183,6 +185,8 @@ TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
       Write(std::string("src/") + name, name);
       ASSERT_EQ(chown(Path(std::string("src/") + name).c_str(), 65534, 65534), 0);
     }
+    Write("src/noted.txt", "noted");
+    ASSERT_EQ(setxattr(Path("src/noted.txt").c_str(), "user.note", "hello", 5, 0), 0);
     fs::create_symlink("a.txt", Path("src/link"));
     // Over sftp, the times of a link are set on what it points to, or fail where that is missing.
     fs::create_symlink("../nowhere", Path("src/dangling"));
@@ -191,7 +195,9 @@ TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
     const ProgramResult run = Run(command);
     EXPECT_EQ(Read("fs/dst/src/a.txt"), "a.txt");
     EXPECT_EQ(Read("fs/dst/src/b.txt"), "b.txt");
+    EXPECT_EQ(Read("fs/dst/src/noted.txt"), "noted");
     const bool keeps_all = GetParam() != FileSystemKind::kExfat;
+    const bool keeps_attributes = Traits().keeps_attributes;
     EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: владельцев файлов"), keeps_all ? 0u : 1u)
         << run.out;
     EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: символьные ссылки"), keeps_all ? 0u : 1u)
@@ -200,20 +206,39 @@ TEST_P(FileSystemTest, WhatTheDriveDoesNotKeep) {
     EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: время и владельцев символьных ссылок"),
               link_times_reach_the_target ? 1u : 0u)
         << run.out;
+    EXPECT_EQ(Count(run.out, "Конечная файловая система не хранит: расширенные атрибуты"),
+              keeps_attributes ? 0u : 1u)
+        << run.out;
+    if (keeps_attributes) {
+      char value[16] = {};
+      EXPECT_EQ(getxattr(Path("fs/dst/src/noted.txt").c_str(), "user.note", value, sizeof value), 5);
+      EXPECT_EQ(std::string(value), "hello");
+    }
     EXPECT_EQ(fs::is_symlink(Path("fs/dst/src/link")), keeps_all);
     EXPECT_EQ(fs::is_symlink(Path("fs/dst/src/dangling")), keeps_all);
-    if (!move || keeps_all) {
+    if (!move || (keeps_all && keeps_attributes)) {
       EXPECT_EQ(run.status, 0) << Said(run);
+      EXPECT_EQ(run.err.find("noted.txt"), std::string::npos) << run.err;
       fs::remove_all(Path("src"));
       continue;
     }
     EXPECT_EQ(run.status, 1) << Said(run);
-    EXPECT_TRUE(fs::is_symlink(Path("src/link"))) << "kept";
-    EXPECT_TRUE(fs::is_symlink(Path("src/dangling"))) << "kept";
     EXPECT_FALSE(Exists("src/a.txt"));
-    EXPECT_NE(run.err.find("link — Не удалены файлы: исходный файл оставлен: конечная файловая система не хранит"),
-              std::string::npos)
-        << run.err;
+    EXPECT_EQ(fs::is_symlink(Path("src/link")), !keeps_all) << "kept";
+    EXPECT_EQ(fs::is_symlink(Path("src/dangling")), !keeps_all) << "kept";
+    if (!keeps_all) {
+      EXPECT_NE(run.err.find(
+                    "link — Не удалены файлы: исходный файл оставлен: конечная файловая система не хранит"),
+                std::string::npos)
+          << run.err;
+    }
+    EXPECT_EQ(Exists("src/noted.txt"), !keeps_attributes) << "kept";
+    if (!keeps_attributes) {
+      EXPECT_NE(run.err.find("noted.txt — Не удалены файлы: исходный файл оставлен: в копии нет расширенных "
+                             "атрибутов: user.note (Operation not supported)"),
+                std::string::npos)
+          << run.err;
+    }
     fs::remove_all(Path("src"));
   }
 }

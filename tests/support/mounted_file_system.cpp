@@ -139,11 +139,11 @@ std::string WithImage(std::string command, const std::string& image) {
 
 const FileSystemTraits& TraitsOf(FileSystemKind kind) {
   static const FileSystemTraits kTraits[] = {
-      {"ntfs", true, false, false, false, true},
-      {"exfat", true, true, false, false, true},
-      {"btrfs", false, false, true, false, false},
-      {"xfs", false, false, true, false, false},
-      {"sshfs", false, false, true, true, true},
+      {"ntfs", true, false, false, true, false, true},    // ntfs-3g keeps them as named streams
+      {"exfat", true, true, false, false, false, true},   // keeps none
+      {"btrfs", false, false, true, true, false, false},  // as ext4 keeps them
+      {"xfs", false, false, true, true, false, false},    // as ext4 keeps them
+      {"sshfs", false, false, true, false, true, true},   // sftp carries none
   };
   return kTraits[static_cast<int>(kind)];
 }

@@ -23,6 +23,7 @@ struct FileSystemTraits {
   bool refuses_windows_names;  // \ : * ? " < > | and names such as CON
   bool folds_case;             // "a.txt" and "A.TXT" are one name
   bool keeps_modes;            // permission bits, owners
+  bool keeps_attributes;       // the user's extended attributes
   bool is_share;               // reached over the network, and can go away
   bool is_fuse;                // its sync of the whole file system proves nothing of a file's data
 };
