@@ -7,8 +7,10 @@ build_packages=(g++ cmake make libxxhash-dev liburing-dev)
 # Cyrillic letters.
 window_packages=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n
   fonts-liberation2 fonts-dejavu-core)
-# The tests and the benchmarks.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev util-linux)
+# The tests and the benchmarks; the file systems users write to, which the tests make and mount: NTFS,
+# exFAT, btrfs, xfs, and an sshfs share served by a loopback sshd.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev util-linux ntfs-3g exfat-fuse exfatprogs btrfs-progs
+  xfsprogs fuse3 sshfs openssh-server openssh-client)
 # The fuzz targets, built with clang's libFuzzer.
 fuzz_packages=(clang-14 libclang-rt-14-dev cmake make libxxhash-dev liburing-dev)
 # Windows shown on a real X server, driven and photographed.

@@ -57,24 +57,23 @@ std::optional<XXH64_hash_t> ChecksumFromStart(File& file, std::vector<char>& buf
 
 }  // namespace
 
-bool SameModificationTime(const FileTime& source, const FileTime& target, std::int64_t granularity) {
-  const std::int64_t source_step = ShownStep(source.nanoseconds);
-  const std::int64_t target_step = ShownStep(target.nanoseconds);
-  const std::int64_t shown = source_step == target_step ? 1 : std::max(source_step, target_step);
+bool SameModificationTime(const FileTime& source, const FileTime& target,
+                          std::optional<std::int64_t> target_step) {
+  const std::int64_t source_shows = ShownStep(source.nanoseconds);
+  const std::int64_t target_shows = ShownStep(target.nanoseconds);
+  // What a time shows counts only where it is the coarser of the two.
+  const std::int64_t source_side = source_shows > target_shows ? source_shows : 1;
+  const std::int64_t target_side = target_step.value_or(target_shows > source_shows ? target_shows : 1);
   // Cut down by one file system or rounded up by another, by less than a step either way.
-  return Distance(source, target) < std::max({granularity, shown, std::int64_t{1}});
+  return Distance(source, target) < std::max({source_side, target_side, std::int64_t{1}});
 }
 
-bool HoldsSameStamp(PathBelow source, PathBelow target) {
+bool HoldsSameStamp(PathBelow source, PathBelow target, std::optional<std::int64_t> target_step) {
   if (const std::optional<FileStamp> stamp = StampOf(source)) {
     const std::optional<FileStamp> copy = StampOf(target);
-    if (!copy || copy->size != stamp->size) return false;
-    const FileTime original{stamp->modified_seconds, stamp->modified_nanoseconds};
-    const FileTime copied{copy->modified_seconds, copy->modified_nanoseconds};
-    // The file systems are asked only when the times differ, which a copy within one never makes them.
-    if (original.seconds == copied.seconds && original.nanoseconds == copied.nanoseconds) return true;
-    const std::int64_t granularity = std::max(TimeGranularityOf(source), TimeGranularityOf(target));
-    return SameModificationTime(original, copied, granularity);
+    return copy && copy->size == stamp->size &&
+           SameModificationTime({stamp->modified_seconds, stamp->modified_nanoseconds},
+                                {copy->modified_seconds, copy->modified_nanoseconds}, target_step);
   }
   // A link holds nothing but its text.
   const std::optional<std::string> text = LinkTextOf(source);

@@ -12,19 +12,23 @@
 
 namespace copier {
 
-// Whether the target has the source's size and modification time (as SameModificationTime compares it),
-// or, for a symbolic link, is a link of the same text. A copy keeps the time, so a target made by an earlier
-// run of the same copy passes; a file merely named alike almost never does.
-bool HoldsSameStamp(PathBelow source, PathBelow target);
+// Whether the target has the source's size and modification time (as SameModificationTime compares them,
+// `target_step` being the step of the target's file system where its probe learnt it), or, for a symbolic
+// link, is a link of the same text. A copy keeps the time as far as its file system can, so a target made
+// by an earlier run of the same copy passes; a file merely named alike almost never does.
+bool HoldsSameStamp(PathBelow source, PathBelow target, std::optional<std::int64_t> target_step);
 
 // Whether two modification times are one time kept by two file systems in steps of different size, as
-// rsync's modify window takes them: they differ by less than the coarser step. That step is `granularity`
-// (in nanoseconds) where the file systems' types tell it (FAT: two seconds), or what the times themselves
-// show, as a copy's time is its source's cut to its file system's step: when the part below the second of
-// one ends in more zeros than the other's, that one was kept in steps of as many zeros (ext2 and ext3
-// with 128-byte inodes, or an sshfs share: whole seconds; exFAT: 10 ms; NTFS: 100 ns). Two times that show
-// the same step are compared exactly, so a change of a whole second between two such times is seen.
-bool SameModificationTime(const FileTime& source, const FileTime& target, std::int64_t granularity);
+// rsync's modify window takes them: they differ by less than the coarser step of the two sides, as a
+// copy's time is its source's cut (or rounded) to its file system's step. The target's side is the step
+// its file system keeps, in nanoseconds, as the probe of that file system learnt it (`target_step`: 1 on
+// ext4, 100 on NTFS, a second on an sshfs share or ext2 with 128-byte inodes, two on FAT). The source's
+// side, and the target's where no probe could learn it, is what the times themselves show: when the part
+// below the second of one ends in more zeros than the other's, that one may have been kept in steps of as
+// many zeros. Times that show one step are compared exactly, so a change of a whole second between two
+// such times is seen.
+bool SameModificationTime(const FileTime& source, const FileTime& target,
+                          std::optional<std::int64_t> target_step);
 
 // Whether the two names name one file: the same entry reached by two paths, or two hard links of it. Such
 // a target is the source itself, which no replacing or skipping may take for a copy.

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "engine/log_event.h"
 #include "engine/missing_attributes.h"
+#include "engine/not_kept_notes.h"
 #include "platform/cp1251.h"
 #include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
@@ -80,13 +81,16 @@ void GiveCreatedFoldersTheirAttributes(EngineState& state, WindowOperations& ops
     const std::vector<RefusedAttribute> missing =
         GiveExtendedAttributes(held, held.Name(), folder.Attributes);
     if (missing.empty()) continue;
+    NotKept not_kept;
+    const std::vector<RefusedAttribute> own = OwnFailures(missing, not_kept);
+    SayNotKept(state, ops, not_kept);
     if (mode == OperationMode::Move) {
       transfer.SourceFoldersKept.insert(folder.SourcePath);
       LogEvent(state, ops, LogCategory::FoldersNotRemoved, folder.SourcePath,
                "исходная папка оставлена: "_cp + MissingAttributesText(missing));
-    } else {
+    } else if (!own.empty()) {
       LogEvent(state, ops, LogCategory::FoldersNotCreated, folder.Destination + "\\" + folder.Relative,
-               MissingAttributesText(missing));
+               MissingAttributesText(own));
     }
   }
 }

@@ -18,8 +18,9 @@ FolderCreation CreateTargetFolders(EngineState& state, std::string_view target_f
                                    std::string_view source_folder);
 
 // At the finish, before a move removes the emptied source folders: the extended attributes of the
-// folders made since the last call. A folder that lacks some afterwards is logged; in a move its source
-// folder is kept (`SourceFoldersKept`), the one place they are still kept.
+// folders made since the last call. A folder that lacks some afterwards is logged, unless its file system
+// keeps none by design, which is said once; in a move its source folder is kept (`SourceFoldersKept`), the
+// one place they are still kept.
 void GiveCreatedFoldersTheirAttributes(EngineState& state, WindowOperations& ops, OperationMode mode);
 
 // At the very end: owner, mode and times, deepest first, so that a folder made unreadable by its new mode

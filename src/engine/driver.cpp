@@ -88,6 +88,11 @@ void ResetForTransfer(EngineState& state, WindowOperations& ops) {
   transfer.RenamesAcross.clear();
   transfer.AwaitingSync.clear();
   transfer.SourcesKept.clear();
+  // A file system may have been mounted anew, or another put in its place, since the last operation.
+  transfer.Ways = {};
+  transfer.SweptFolders.clear();
+  transfer.Spellings = {};
+  transfer.SaidNotKept = {};
   OperationCounters& counters = state.Counters;
   counters.BytesDone = 0;
   counters.FileBytesDone = 0;

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -154,6 +155,13 @@ struct MadeFolder {
   std::unordered_set<std::string> Targets;
 };
 
+// The names of the target folder looked at last, by their case-folded form, where the destination folds
+// letter case: a copy never takes the place of another name's.
+struct TargetSpellings {
+  std::string Folder;
+  std::unordered_map<std::string, std::string> ByFolded;
+};
+
 struct TransferState {
   std::string CurrentSourcePath;
   std::string CurrentTargetPath;
@@ -190,6 +198,13 @@ struct TransferState {
   std::vector<AwaitingSource> AwaitingSync;
   // The lines of the files whose copies are done but whose sources stayed.
   std::vector<LineIndex> SourcesKept;
+  // What each destination file system does with names.
+  FileSystemWaysCache Ways;
+  // The target folders looked through for temporaries that a killed run left.
+  std::unordered_set<std::string> SweptFolders;
+  TargetSpellings Spellings;
+  // The kinds of what a destination does not keep that the log has said this operation.
+  NotKept SaidNotKept;
 };
 
 // Created empty at every tick and handed to what the tick calls.

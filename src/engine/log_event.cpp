@@ -171,6 +171,11 @@ void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_v
               state.Driver.CurrentSourceFolder, reason);
 }
 
+void LogNote(EngineState& state, WindowOperations& ops, std::string_view text) {
+  AppendToLog(state, ops, "");
+  AppendToLog(state, ops, text);
+}
+
 std::string DamagedFileText(const EngineState& state) {
   const std::int64_t read = state.Counters.FileBytesDone;
   const std::int64_t size = FileSizeAt(state.LineSizes, state.Driver.CurrentLineIndex);

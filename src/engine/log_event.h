@@ -50,6 +50,10 @@ void LogFolderNotCreated(EngineState& state, WindowOperations& ops, std::string_
 void LogFolderNotListed(EngineState& state, WindowOperations& ops, std::string_view folder,
                         std::string_view reason);
 
+// A line of its own outside the categories, for what is neither a file's nor a folder's event: the event
+// after it opens its category's group anew.
+void LogNote(EngineState& state, WindowOperations& ops, std::string_view text);
+
 // How much of the current, damaged file was read: "a.txt: обработано 500 байт из 800 байт".
 std::string DamagedFileText(const EngineState& state);
 

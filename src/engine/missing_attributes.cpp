@@ -5,6 +5,18 @@
 
 namespace copier {
 
+std::vector<RefusedAttribute> OwnFailures(const std::vector<RefusedAttribute>& missing, NotKept& not_kept) {
+  std::vector<RefusedAttribute> own;
+  for (const RefusedAttribute& attribute : missing) {
+    if (attribute.by_design) {
+      not_kept.extended_attributes = true;
+    } else {
+      own.push_back(attribute);
+    }
+  }
+  return own;
+}
+
 std::string MissingAttributesText(const std::vector<RefusedAttribute>& missing) {
   std::string text = "в копии нет расширенных атрибутов: "_cp;
   for (std::size_t i = 0; i < missing.size(); ++i) {

@@ -17,7 +17,7 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
-#include "platform/unfinished_file.h"
+#include "platform/temporary_names.h"
 
 namespace copier {
 
@@ -163,7 +163,7 @@ class BlockScan {
     const std::int64_t interval = UpdateInterval(ops_.Options());
     for (const FolderEntry& entry : entries) {
       // A file that another run is still writing, or that a killed run left, is nobody's copy.
-      if (entry.name.starts_with(kUnfinishedNamePrefix)) continue;
+      if (IsTemporaryName(entry.name)) continue;
       const std::optional<std::int64_t> size = SizeOfFile(entry);
       if (!size) continue;
       AddFile(entry.name, *size, before);

@@ -30,10 +30,15 @@ std::optional<std::string> RemoveBelowFolder(EngineState& state, const std::stri
   return remove(PathBelow{state.Driver.Folders.Of(folder), *relative, &state.Transfer.SourceFolders});
 }
 
+void KeepSource(EngineState& state, WindowOperations& ops, const std::string& path, const std::string& folder,
+                LineIndex line, std::string_view reason) {
+  LogFileEvent(state, ops, LogCategory::FilesNotDeleted, path, folder, reason);
+  state.Transfer.SourcesKept.push_back(line);
+}
+
 void KeepSource(EngineState& state, WindowOperations& ops, const AwaitingSource& source,
                 std::string_view reason) {
-  LogFileEvent(state, ops, LogCategory::FilesNotDeleted, source.Path, source.Folder, reason);
-  state.Transfer.SourcesKept.push_back(source.Line);
+  KeepSource(state, ops, source.Path, source.Folder, source.Line, reason);
 }
 
 std::optional<std::string> DeleteUnchanged(PathBelow path, const FileMetadata& copied) {
@@ -70,6 +75,11 @@ bool DeleteSourceFile(EngineState& state, WindowOperations& ops, const std::stri
   return !kept;
 }
 
+void KeepSourceOfCopy(EngineState& state, WindowOperations& ops, std::string_view reason) {
+  KeepSource(state, ops, state.Transfer.CurrentSourcePath, state.Driver.CurrentSourceFolder,
+             state.Driver.CurrentLineIndex, reason);
+}
+
 void DeleteSourceWhenDurable(EngineState& state, WindowOperations& ops, std::string target) {
   TransferState& transfer = state.Transfer;
   // Every way a move's file reaches its target looks at its source first.
@@ -97,7 +107,7 @@ void DeleteSourcesOfDurableCopies(EngineState& state, WindowOperations& ops) {
   for (const AwaitingSource& source : waiting) {
     const auto [sync, first] = syncs.try_emplace(source.TargetDevice);
     if (first && !SyncFileSystemOf(PathBelow{state.Driver.Folders.Of(source.Destination), source.Target})) {
-      sync->second = "копия не записана на диск: "_cp + LastFailureReason();
+      sync->second = std::string(kNotDurableReason) + LastFailureReason();
     }
     if (sync->second) {
       KeepSource(state, ops, source, *sync->second);

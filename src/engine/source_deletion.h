@@ -6,17 +6,27 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/engine_state.h"
+#include "platform/cp1251.h"
 #include "engine/window_ops.h"
 
 namespace copier {
+
+// Before the reason why a copy could not be made durable, which keeps its source.
+inline constexpr std::string_view kNotDurableReason = "копия не записана на диск: "_cpv;
 
 // Deletes the file at `path`, in the block whose source folder is `folder`: a regular file, or a link,
 // FIFO or device node itself, as a look at it just before tells. False, and logged under the files not
 // deleted, when it stays.
 bool DeleteSourceFile(EngineState& state, WindowOperations& ops, const std::string& path,
                       const std::string& folder);
+
+// Keeps the current file's source beside its copy, which is done but lacks what only the source still
+// holds: logged under the files not deleted, and its line marked failed at the finish, as its move is not
+// complete.
+void KeepSourceOfCopy(EngineState& state, WindowOperations& ops, std::string_view reason);
 
 // Keeps the current file's source for deletion once its copy, `target` below the current destination
 // folder, is on the disk. The source is the file the transfer state's metadata describes.

@@ -12,8 +12,10 @@
 #include "common/saturating.h"
 #include "engine/copy_check.h"
 #include "engine/created_folders.h"
+#include "engine/destination_names.h"
 #include "engine/log_event.h"
 #include "engine/missing_attributes.h"
+#include "engine/not_kept_notes.h"
 #include "engine/progress.h"
 #include "engine/source_deletion.h"
 #include "engine/target_names.h"
@@ -23,7 +25,9 @@
 #include "platform/entry_kinds.h"
 #include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
+#include "platform/name_escape.h"
 #include "platform/rename_move.h"
+#include "platform/temporary_names.h"
 
 namespace copier {
 
@@ -36,6 +40,9 @@ constexpr std::string_view kFolderAtTargetReason = "на месте файла �
 constexpr std::string_view kSameFileReason = "это и есть исходный файл"_cpv;
 constexpr std::string_view kPlacedByThisOperationReason = "файл с таким именем уже создан этой операцией"_cpv;
 constexpr std::string_view kShrunkSinceScanReason = "файл стал короче, чем при сборе информации о нём"_cpv;
+constexpr std::string_view kNotKeptSourceReason =
+    "исходный файл оставлен: конечная файловая система не хранит такие файлы"_cpv;
+constexpr std::string_view kLeftoverRemovedNote = "Удален недописанный файл прерванного запуска: "_cpv;
 constexpr std::string_view kKeptDamagedSourceReason =
     "исходный файл оставлен: в копии нечитаемые места заполнены нулями"_cpv;
 constexpr std::string_view kKeptForAttributesReason = "исходный файл оставлен: "_cpv;
@@ -142,7 +149,7 @@ class TransferRun {
     const FolderCreation created =
         CreateTargetFolders(state_, FolderPart(target), FolderPart(Transfer().CurrentSourcePath));
     if (created == FolderCreation::Failed) {
-      Fail(LogCategory::FoldersNotCreated, LastFailureReason());
+      Fail(LogCategory::FoldersNotCreated, TargetFailureReason(state_, target_below, FolderPart(target)));
       return std::nullopt;
     }
     if (created == FolderCreation::Created) {
@@ -155,10 +162,16 @@ class TransferRun {
   // The checks of the target and the source in their order, then the file's start.
   bool StartTarget(PathBelow source_below, PathBelow target_below, const PlaceBelow& place) {
     TransferState& transfer = Transfer();
+    // Before anything is compared with, skipped for or replaced by what has the name there.
+    if (TargetExists(place.entry)) {
+      if (const std::optional<std::string> collision = CaseCollision(state_, target_below))
+        return Fail(LogCategory::FilesNotCreated, *collision);
+    }
     if (TouchesExistingTargets() && !MayTouchExistingTarget(source_below, target_below)) return false;
-    if (options_.SkipIdentical && HoldsSameStamp(source_below, target_below)) {
+    if (options_.SkipIdentical &&
+        HoldsSameStamp(source_below, target_below, transfer.Ways.Of(HoldFolderOf(target_below)).time_step)) {
       const std::optional<std::string> mismatch = MoveMismatch(source_below, target_below);
-      if (!mismatch) return TakeAsIdentical(source_below);
+      if (!mismatch) return TakeAsIdentical(source_below, target_below);
       if (!options_.ReplaceExisting) return Fail(LogCategory::FilesExist, *mismatch);
     }
     if (HoldsFolder(place.entry)) return Fail(LogCategory::FilesNotCreated, kFolderAtTargetReason);
@@ -182,13 +195,24 @@ class TransferRun {
     }
     transfer.SourceMetadata = opened;
     if (LinkToFirstCopy(target_below)) return true;
-    transfer.TargetHandle = UnfinishedFile::Create(target_below);
-    if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated, LastFailureReason());
+    transfer.TargetHandle = UnfinishedFile::Create(target_below, transfer.Ways);
+    if (!transfer.TargetHandle.IsOpen()) return Fail(LogCategory::FilesNotCreated, TargetFailure(target_below));
+    if (transfer.TargetHandle.HasTemporaryName()) RemoveLeftoverTemporaries();
     // A file that holds as many blocks as its size needs has no holes to look for.
     const bool sparse = !transfer.SourceMetadata || transfer.SourceMetadata->sparse;
     transfer.DataEnd = sparse ? 0 : std::numeric_limits<std::int64_t>::max();
     transfer.HolesSkipped = false;
     return true;  // a file just opened is read from its start
+  }
+
+  // Where targets are written under temporary names, a run killed before has left its own behind: once a
+  // run per folder, those whose writer is gone are removed, and said.
+  void RemoveLeftoverTemporaries() {
+    TransferState& transfer = Transfer();
+    const std::string folder = FolderPart(transfer.CurrentTargetPath);
+    if (!transfer.SweptFolders.insert(folder).second) return;
+    for (const std::string& name : copier::RemoveLeftoverTemporaries(*transfer.TargetHandle.Folder().Folder()))
+      LogNote(state_, ops_, std::string(kLeftoverRemovedNote) + folder + "\\" + HeldFromSystem(name));
   }
 
   bool TouchesExistingTargets() const { return options_.ReplaceExisting || options_.SkipIdentical; }
@@ -208,10 +232,17 @@ class TransferRun {
     return compared.mismatch;
   }
 
-  // A target already in place is the first copy of its file's other names as much as one copied now.
-  bool TakeAsIdentical(PathBelow source) {
+  // A target already in place is the first copy of its file's other names as much as one copied now. A
+  // move deletes its source, the one place the source's extended attributes may still be kept, so the
+  // target gets them first, and what it cannot take keeps the source, as for a copied file.
+  bool TakeAsIdentical(PathBelow source, PathBelow target) {
     TransferState& transfer = Transfer();
     if (!transfer.SourceMetadata) transfer.SourceMetadata = MetadataOf(source);
+    if (options_.Mode == OperationMode::Move) {
+      const HeldFolder held = HoldFolderOf(target);
+      missing_attributes_ =
+          GiveExtendedAttributes(held, held.Name(), ExtendedAttributesOf(HoldFolderOf(source)));
+    }
     RememberFirstCopy(true);
     identical_ = true;
     return true;
@@ -278,11 +309,19 @@ class TransferRun {
 
   // A link, FIFO or device node is made anew, never opened: a link is never followed, and opening a FIFO
   // would wait for its writer.
+  // One the destination cannot make by design is said, not failed; a move keeps its source, as the
+  // entry would be lost with it.
   bool PlaceSpecial(PathBelow source, PathBelow target) {
     Transfer().SourceMetadata = MetadataOf(source);
-    if (!Transfer().SourceMetadata ||
-        !RecreateSpecial(source, target, options_.ReplaceExisting, missing_attributes_))
-      return Fail(LogCategory::FilesNotCreated, LastFailureReason());
+    if (!Transfer().SourceMetadata) return Fail(LogCategory::FilesNotCreated, LastFailureReason());
+    const bool link_metadata = Transfer().Ways.Of(HoldFolderOf(target)).link_times_own;
+    SpecialPlacement placement = RecreateSpecial(source, target, options_.ReplaceExisting, link_metadata);
+    if (!placement.placed && !placement.not_kept.special_files)
+      return Fail(LogCategory::FilesNotCreated, TargetFailure(target));
+    SayNotKept(state_, ops_, placement.not_kept);
+    if (!placement.placed && options_.Mode == OperationMode::Move)
+      return Fail(LogCategory::FilesNotDeleted, kNotKeptSourceReason);
+    missing_attributes_ = std::move(placement.missing_attributes);
     placed_without_data_ = true;
     return true;
   }
@@ -352,6 +391,15 @@ class TransferRun {
   }
 
   NamedFolder& SourceFolder() { return state_.Driver.Folders.Of(state_.Driver.CurrentSourceFolder); }
+
+  // Why the target could not be made or named, right after the call that failed.
+  std::string TargetFailure(PathBelow target) { return TargetFailureReason(state_, target, target.relative); }
+  std::string TargetFailure() {
+    const auto target = TargetBelowFolder();
+    if (!target) return LastFailureReason();
+    NamedFolder& destination = state_.Driver.Folders.Of(state_.Driver.CurrentDestinationFolder);
+    return TargetFailure(PathBelow{destination, *target, &Transfer().TargetFolders});
+  }
 
   std::optional<std::string> SourceBelowFolder() const {
     return PathBelowFolder(Transfer().CurrentSourcePath, state_.Driver.CurrentSourceFolder);
@@ -540,14 +588,25 @@ class TransferRun {
     File& target = transfer.TargetHandle.Data();
     if (!EndTargetAtSize(transfer, state_.Counters.FileBytesDone)) return DiscardTarget(LastFailureReason());
     if (const std::optional<std::string> mismatch = VerifyTarget()) return DiscardTarget(*mismatch);
-    if (transfer.SourceMetadata) ApplyMetadata(target, *transfer.SourceMetadata);
+    if (transfer.SourceMetadata) SayNotKept(state_, ops_, ApplyMetadata(target, *transfer.SourceMetadata).not_kept);
     missing_attributes_ = CopyExtendedAttributes(transfer.SourceHandle, target);
     transfer.SourceHandle.Close();
+    if (!FlushedForMove(target)) return DiscardTarget(std::string(kNotDurableReason) + LastFailureReason());
     if (transfer.TargetHandle.PutInPlace(options_.ReplaceExisting)) {
       RememberFirstCopy();
       return;
     }
-    DiscardTarget(LastFailureReason());
+    DiscardTarget(TargetFailure());
+  }
+
+  // Where a sync of the whole file system cannot be trusted to have put the data where it goes, a move
+  // flushes each copy by its own descriptor before naming it, so that a source is deleted only after its
+  // copy's data was reported on the share or drive; a copy that cannot be flushed fails, and its source
+  // stays.
+  bool FlushedForMove(File& target) {
+    if (options_.Mode != OperationMode::Move) return true;
+    TransferState& transfer = Transfer();
+    return !transfer.Ways.Of(transfer.TargetHandle.Folder()).passes_calls_on || target.Flush();
   }
 
   void DiscardTarget(const std::string& reason) {
@@ -607,13 +666,17 @@ class TransferRun {
   }
 
   // The copy is in place and counts as done, but without what its file system refused of its source's
-  // attributes; a move keeps its source, the one place they are still kept.
+  // attributes: what it keeps none of by design is said once, the rest is the file's own failure. A move
+  // keeps the source of either, the one place they are still kept.
   void LogMissingAttributes() {
-    const std::string missing = MissingAttributesText(missing_attributes_);
+    NotKept not_kept;
+    const std::vector<RefusedAttribute> own = OwnFailures(missing_attributes_, not_kept);
+    SayNotKept(state_, ops_, not_kept);
     if (options_.Mode == OperationMode::Move) {
-      Log(LogCategory::FilesNotDeleted, std::string(kKeptForAttributesReason) + missing);
-    } else {
-      Log(LogCategory::FilesNotCreated, missing);
+      KeepSourceOfCopy(state_, ops_,
+                       std::string(kKeptForAttributesReason) + MissingAttributesText(missing_attributes_));
+    } else if (!own.empty()) {
+      Log(LogCategory::FilesNotCreated, MissingAttributesText(own));
     }
   }
 

@@ -13,7 +13,7 @@
 #include "platform/extended_attributes.h"
 #include "platform/file_metadata.h"
 #include "platform/replace_lock.h"
-#include "platform/unfinished_file.h"
+#include "platform/temporary_names.h"
 
 namespace copier {
 
@@ -55,7 +55,7 @@ using MakeEntry = std::function<bool(const std::string& name)>;
 bool MakeInPlace(const HeldFolder& target, bool replace, const MakeEntry& make, const MakeEntry& finish) {
   if (!replace) return make(target.Name()) && finish(target.Name());
   const int folder = target.Descriptor();
-  const std::string temporary = UnfinishedName();
+  const std::string temporary = TemporaryName();
   if (!make(temporary)) return false;
   const bool placed = finish(temporary) && LockReplaced(folder, target.Name()) &&
                       renameat(folder, temporary.c_str(), folder, target.Name().c_str()) == 0;
@@ -81,19 +81,18 @@ std::optional<std::string> LinkTextOf(PathBelow path) {
   return LinkText(folder, static_cast<std::size_t>(status->st_size));
 }
 
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace,
-                     std::vector<RefusedAttribute>& missing) {
+SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace, bool link_metadata) {
   const HeldFolder source_folder = HoldFolderOf(source);
   const HeldFolder target_folder = HoldFolderOf(target);
   const auto status = StatusOf(source_folder);
   const auto metadata = MetadataOf(source);
-  if (!status || !metadata || !target_folder.IsOpen()) return false;
+  if (!status || !metadata || !target_folder.IsOpen()) return {};
   const int folder = target_folder.Descriptor();
   MakeEntry make;
   switch (KindOfMode(status->st_mode)) {
     case EntryKind::SymbolicLink: {
       const auto text = LinkText(source_folder, static_cast<std::size_t>(status->st_size));
-      if (!text) return false;
+      if (!text) return {};
       make = [folder, text = *text](const std::string& name) {
         return symlinkat(text.c_str(), folder, name.c_str()) == 0;
       };
@@ -108,15 +107,29 @@ bool RecreateSpecial(PathBelow source, PathBelow target, bool replace,
                  const std::string& name) { return mknodat(folder, name.c_str(), mode, device) == 0; };
       break;
     default:
-      return false;
+      return {};
   }
+  SpecialPlacement placement;
+  const MakeEntry made = [&](const std::string& name) {
+    if (make(name)) return true;
+    placement.not_kept.special_files = RefusedByDesign(errno);
+    return false;
+  };
   const ExtendedAttributes attributes = ExtendedAttributesOf(source_folder);
+  const bool link = S_ISLNK(status->st_mode);
   const MakeEntry finish = [&](const std::string& name) {
-    if (!ApplyMetadata(target_folder, name, *metadata)) return false;
-    missing = GiveExtendedAttributes(target_folder, name, attributes);
+    if (link && !link_metadata) {
+      placement.not_kept.link_metadata = true;
+    } else {
+      const MetadataApplied applied = ApplyMetadata(target_folder, name, *metadata);
+      placement.not_kept |= applied.not_kept;
+      if (!applied.applied) return false;
+    }
+    placement.missing_attributes = GiveExtendedAttributes(target_folder, name, attributes);
     return true;
   };
-  return MakeInPlace(target_folder, replace, make, finish);
+  placement.placed = MakeInPlace(target_folder, replace, made, finish);
+  return placement;
 }
 
 bool DeleteSpecial(PathBelow path) {

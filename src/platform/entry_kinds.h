@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/extended_attributes.h"
+#include "platform/file_metadata.h"
 #include "platform/file_system.h"
 
 namespace copier {
@@ -16,13 +17,22 @@ enum class EntryKind { Missing, RegularFile, Folder, SymbolicLink, Fifo, Device,
 // Of the entry itself: a symbolic link is not followed.
 EntryKind KindOf(PathBelow path);
 
+struct SpecialPlacement {
+  bool placed = false;
+  // What the target file system refused by design: the entry itself (then it is not placed), or some of
+  // what travels with it.
+  NotKept not_kept;
+  // The source's extended attributes that the new entry lacks.
+  std::vector<RefusedAttribute> missing_attributes;
+};
+
 // Makes at the target what the source is, without reading it: a symbolic link with the same text, a FIFO,
-// a socket node, or (as root) a device node of the same numbers, with the source's mode, owner and times.
-// Without `replace` this fails when the target's name is taken; with it one rename puts the new entry in
-// place of the old. A regular file or a folder is never made here. `missing` gets the source's extended
-// attributes that the new entry lacks.
-bool RecreateSpecial(PathBelow source, PathBelow target, bool replace,
-                     std::vector<RefusedAttribute>& missing);
+// a socket node, or (as root) a device node of the same numbers, with the source's mode, owner, times and
+// extended attributes. Without `replace` this fails when the target's name is taken; with it one rename
+// puts the new entry in place of the old. A regular file or a folder is never made here. Where
+// `link_metadata` is false, a link gets no times and owner of its own, which the file system would give
+// what it points to.
+SpecialPlacement RecreateSpecial(PathBelow source, PathBelow target, bool replace, bool link_metadata);
 
 // The text of a symbolic link; nothing for anything else.
 std::optional<std::string> LinkTextOf(PathBelow path);

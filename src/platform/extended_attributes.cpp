@@ -103,10 +103,21 @@ ExtendedAttributes Read(const AttributeCalls& calls) {
   return attributes;
 }
 
+// ENOTSUP says that the file system keeps no attribute of the kind; EPERM says so only where it keeps none
+// at all, as a FUSE drive may answer, for elsewhere it is a right this process lacks: a capability, or a
+// trusted attribute given by an unprivileged user.
+bool RefusedByItsFileSystem(const AttributeCalls& target, int code) {
+  if (code == EOPNOTSUPP || code == ENOSYS) return true;
+  return code == EPERM && target.List(nullptr, 0) < 0 && (errno == EOPNOTSUPP || errno == ENOSYS);
+}
+
 std::vector<RefusedAttribute> Give(const AttributeCalls& calls, const ExtendedAttributes& attributes) {
   std::vector<RefusedAttribute> refused = attributes.unread;
   for (const ExtendedAttribute& attribute : attributes.read) {
-    if (calls.Set(attribute.name, attribute.value) != 0) refused.push_back(Refusal(attribute.name, errno));
+    if (calls.Set(attribute.name, attribute.value) == 0) continue;
+    const int code = errno;
+    refused.push_back(Refusal(attribute.name, code));
+    refused.back().by_design = RefusedByItsFileSystem(calls, code);
   }
   return refused;
 }

@@ -22,6 +22,9 @@ struct RefusedAttribute {
   std::string name;    // as the system spells it; empty when the source's list itself could not be read
   int code = 0;        // the system's error number
   std::string reason;  // its text (Windows-1251)
+  // The target's file system keeps no such attribute by design (exFAT, FAT, an sshfs share), rather than
+  // lacking room or a right for this one.
+  bool by_design = false;
 };
 
 // What an entry carries, and what of it could not be read.
@@ -39,7 +42,8 @@ ExtendedAttributes ExtendedAttributesOf(const HeldFolder& entry);
 // Of a folder itself.
 ExtendedAttributes ExtendedAttributesOf(const FolderHandle& folder);
 
-// To the entry of that name in the folder itself; what it lacks afterwards, the unread ones included.
+// To the entry of that name in the folder itself; what it lacks afterwards, the unread ones included (never
+// by design).
 std::vector<RefusedAttribute> GiveExtendedAttributes(const HeldFolder& folder, const std::string& name,
                                                      const ExtendedAttributes& attributes);
 

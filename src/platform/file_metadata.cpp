@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/file_status.h"
 
 namespace copier {
@@ -79,33 +81,69 @@ std::optional<FileMetadata> MetadataOf(const HeldFolder& entry) {
   return MetadataFromStatus(status);
 }
 
-bool ApplyMetadata(const File& file, const FileMetadata& metadata) {
-  const int descriptor = file.Descriptor();
-  // Before the mode: a change of owner clears the set-id bits.
-  // A new file is this process's own already; most copies need no change of owner.
-  if (GivesOwnersAway() && (metadata.owner != Self().user || metadata.group != Self().group)) {
-    [[maybe_unused]] const int given = fchown(descriptor, metadata.owner, metadata.group);
+NotKept& NotKept::operator|=(const NotKept& other) {
+  owners = owners || other.owners;
+  modes = modes || other.modes;
+  times = times || other.times;
+  special_files = special_files || other.special_files;
+  link_metadata = link_metadata || other.link_metadata;
+  extended_attributes = extended_attributes || other.extended_attributes;
+  return *this;
+}
+
+bool RefusedByDesign(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+namespace {
+
+// Records one call: a refusal by design in `not_kept`, any other failure in `applied`.
+void Note(bool done, bool& not_kept, MetadataApplied& result) {
+  if (done) return;
+  if (RefusedByDesign(errno)) {
+    not_kept = true;
+  } else {
+    result.applied = false;
   }
+}
+
+}  // namespace
+
+MetadataApplied ApplyMetadata(const File& file, const FileMetadata& metadata) {
+  const int descriptor = file.Descriptor();
+  MetadataApplied result;
+  // Before the mode: a change of owner clears the set-id bits.
+  // A new file is this process's own already; most copies need no change of owner. Where the owner
+  // cannot be given, the file stays the process's own, as `cp -a` run by another user leaves it.
+  if (GivesOwnersAway() && (metadata.owner != Self().user || metadata.group != Self().group)) {
+    const bool given = fchown(descriptor, metadata.owner, metadata.group) == 0;
+    if (!given && RefusedByDesign(errno)) result.not_kept.owners = true;
+  }
+  Note(fchmod(descriptor, metadata.mode) == 0, result.not_kept.modes, result);
   const Times times = TimesOf(metadata);
-  return fchmod(descriptor, metadata.mode) == 0 && futimens(descriptor, times.values) == 0;
+  Note(futimens(descriptor, times.values) == 0, result.not_kept.times, result);
+  return result;
 }
 
-bool ApplyMetadata(PathBelow path, const FileMetadata& metadata) {
+MetadataApplied ApplyMetadata(PathBelow path, const FileMetadata& metadata) {
   const HeldFolder folder = HoldFolderOf(path);
-  return folder.IsOpen() && ApplyMetadata(folder, folder.Name(), metadata);
+  if (!folder.IsOpen()) return {false, {}};
+  return ApplyMetadata(folder, folder.Name(), metadata);
 }
 
-bool ApplyMetadata(const HeldFolder& folder, const std::string& name, const FileMetadata& metadata) {
+MetadataApplied ApplyMetadata(const HeldFolder& folder, const std::string& name, const FileMetadata& metadata) {
   const int descriptor = folder.Descriptor();
   struct stat status {};
-  if (fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {false, {}};
+  MetadataApplied result;
   if (GivesOwnersAway()) {
-    [[maybe_unused]] const int given =
-        fchownat(descriptor, name.c_str(), metadata.owner, metadata.group, AT_SYMLINK_NOFOLLOW);
+    const bool given = fchownat(descriptor, name.c_str(), metadata.owner, metadata.group, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!given && RefusedByDesign(errno)) result.not_kept.owners = true;
   }
-  const bool mode_set = S_ISLNK(status.st_mode) || fchmodat(descriptor, name.c_str(), metadata.mode, 0) == 0;
+  if (!S_ISLNK(status.st_mode)) Note(fchmodat(descriptor, name.c_str(), metadata.mode, 0) == 0, result.not_kept.modes, result);
   const Times times = TimesOf(metadata);
-  return mode_set && utimensat(descriptor, name.c_str(), times.values, AT_SYMLINK_NOFOLLOW) == 0;
+  Note(utimensat(descriptor, name.c_str(), times.values, AT_SYMLINK_NOFOLLOW) == 0, result.not_kept.times, result);
+  return result;
 }
 
 }  // namespace copier

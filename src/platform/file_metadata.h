@@ -44,12 +44,33 @@ std::optional<FileMetadata> MetadataOf(const FolderHandle& folder);
 std::optional<FileMetadata> MetadataOf(PathBelow path);
 std::optional<FileMetadata> MetadataOf(const HeldFolder& entry);
 
+// What a destination file system refuses to keep by design (EPERM, ENOTSUP or ENOSYS: NTFS through
+// ntfs-3g, exFAT and FAT keep no POSIX owners, exFAT and sshfs make no links or FIFOs and keep no extended
+// attributes), as against a failure for one file.
+struct NotKept {
+  bool owners = false;
+  bool modes = false;
+  bool times = false;
+  bool special_files = false;  // symbolic links, FIFOs, device nodes
+  bool link_metadata = false;  // the times and owner of a symbolic link itself
+  bool extended_attributes = false;
+  NotKept& operator|=(const NotKept& other);
+};
+
+// Whether a call's failure is such a refusal.
+bool RefusedByDesign(int error);
+
+struct MetadataApplied {
+  bool applied = true;  // false when a call failed for another reason
+  NotKept not_kept;
+};
+
 // Owner and group are given only where the system lets this process give them away (as root), as `cp -a`
-// does; then the mode and the times. False when the mode or the times could not be set.
-bool ApplyMetadata(const File& file, const FileMetadata& metadata);
+// does; then the mode and the times.
+MetadataApplied ApplyMetadata(const File& file, const FileMetadata& metadata);
 // To the entry itself; a symbolic link gets owner and times, as it has no mode of its own.
-bool ApplyMetadata(PathBelow path, const FileMetadata& metadata);
+MetadataApplied ApplyMetadata(PathBelow path, const FileMetadata& metadata);
 // To the entry of that name in the folder.
-bool ApplyMetadata(const HeldFolder& folder, const std::string& name, const FileMetadata& metadata);
+MetadataApplied ApplyMetadata(const HeldFolder& folder, const std::string& name, const FileMetadata& metadata);
 
 }  // namespace copier

@@ -3,11 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -543,14 +541,6 @@ std::optional<FileStamp> StampOf(PathBelow path) {
   });
   if (!found || !S_ISREG(status.st_mode)) return std::nullopt;
   return FileStamp{status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
-}
-
-std::int64_t TimeGranularityOf(PathBelow path) {
-  struct statfs status {};
-  const bool found = InFolderBelow(
-      path, false, [&status](int folder, const std::string&) { return fstatfs(folder, &status) == 0; });
-  constexpr std::int64_t kTwoSeconds = 2'000'000'000;
-  return found && status.f_type == MSDOS_SUPER_MAGIC ? kTwoSeconds : 1;
 }
 
 // One look serves both questions: an entry found proves its folder there, and only a name found free in

@@ -179,6 +179,8 @@ class HeldFolder {
   bool IsOpen() const { return folder_ != nullptr && folder_->IsOpen(); }
   int Descriptor() const { return IsOpen() ? folder_->Descriptor() : -1; }
   const std::string& Name() const { return name_; }
+  // The folder itself, for what must know it again without a look at it.
+  const std::shared_ptr<const FolderHandle>& Folder() const { return folder_; }
 
  private:
   std::shared_ptr<const FolderHandle> folder_;
@@ -198,10 +200,6 @@ struct FileStamp {
 };
 // Of a regular file at a path below a folder (a link is not followed); nothing for anything else.
 std::optional<FileStamp> StampOf(PathBelow path);
-// The step, in nanoseconds, in which the file system that holds the path's entry keeps a modification
-// time, where its type tells one coarser than the times themselves can show: two seconds on FAT. 1
-// elsewhere.
-std::int64_t TimeGranularityOf(PathBelow path);
 
 // What a path below a folder finds: whether the folder that would hold its last component exists, and
 // the attribute word of the entry that has that name, as `AttributesOf` gives it, when one has.

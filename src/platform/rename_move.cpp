@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/file_system_ways.h"
 #include "platform/replace_lock.h"
 
 namespace copier {
@@ -15,10 +16,10 @@ RenameMove MoveByRename(const HeldFolder& from, PathBelow target, bool replace) 
   if (!from.IsOpen() || !to.IsOpen()) return RenameMove::Refused;
   const std::optional<File> replaced = replace ? LockReplaced(to.Descriptor(), to.Name()) : File();
   if (!replaced) return RenameMove::Refused;
-  const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
-  if (renameat2(from.Descriptor(), from.Name().c_str(), to.Descriptor(), to.Name().c_str(), flags) == 0) {
-    return RenameMove::Moved;
-  }
+  const bool renamed =
+      replace ? renameat(from.Descriptor(), from.Name().c_str(), to.Descriptor(), to.Name().c_str()) == 0
+              : RenameWithoutReplacing(from.Descriptor(), from.Name().c_str(), to.Descriptor(), to.Name().c_str());
+  if (renamed) return RenameMove::Moved;
   return errno == EXDEV ? RenameMove::AcrossFileSystems : RenameMove::Refused;
 }
 

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <utility>
 
 #include "platform/replace_lock.h"
+#include "platform/temporary_names.h"
 
 namespace copier {
 
@@ -25,7 +25,7 @@ int CreateUnnamed(int folder) {
 int CreateNamed(int folder, std::string& name) {
   constexpr int kAttempts = 8;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    name = UnfinishedName();
+    name = TemporaryName();
     const int descriptor =
         openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
@@ -33,16 +33,20 @@ int CreateNamed(int folder, std::string& name) {
   return -1;
 }
 
-}  // namespace
-
-std::string UnfinishedName() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  return std::string(kUnfinishedNamePrefix) + std::to_string(getpid()) + "-" + std::to_string(generator());
+// A failure of the call before keeps its own reason through what is cleaned up after it.
+template <typename Act>
+void KeepingReason(Act act) {
+  const int reason = errno;
+  act();
+  errno = reason;
 }
+
+}  // namespace
 
 UnfinishedFile::UnfinishedFile(UnfinishedFile&& other) noexcept
     : folder_(std::move(other.folder_)),
       data_(std::move(other.data_)),
+      way_(other.way_),
       temporary_name_(std::exchange(other.temporary_name_, {})) {}
 
 UnfinishedFile& UnfinishedFile::operator=(UnfinishedFile&& other) noexcept {
@@ -50,19 +54,24 @@ UnfinishedFile& UnfinishedFile::operator=(UnfinishedFile&& other) noexcept {
     Discard();
     folder_ = std::move(other.folder_);
     data_ = std::move(other.data_);
+    way_ = other.way_;
     temporary_name_ = std::exchange(other.temporary_name_, {});
   }
   return *this;
 }
 
-UnfinishedFile UnfinishedFile::Create(PathBelow path) {
+UnfinishedFile UnfinishedFile::Create(PathBelow path, FileSystemWaysCache& ways) {
   UnfinishedFile file;
   file.folder_ = HoldFolderOf(path);
   if (!file.folder_.IsOpen()) return file;
+  file.way_ = ways.Of(file.folder_).naming;
   // A file system without unnamed files says so in more than one way; any refusal gets the named file,
   // whose create meets a lasting cause (no room, no right) again.
-  int descriptor = CreateUnnamed(file.folder_.Descriptor());
-  if (descriptor < 0) descriptor = CreateNamed(file.folder_.Descriptor(), file.temporary_name_);
+  int descriptor = file.way_ == NamingWay::kUnnamed ? CreateUnnamed(file.folder_.Descriptor()) : -1;
+  if (descriptor < 0) {
+    if (file.way_ == NamingWay::kUnnamed) file.way_ = NamingWay::kRenameNoReplace;
+    descriptor = CreateNamed(file.folder_.Descriptor(), file.temporary_name_);
+  }
   if (descriptor < 0) file.temporary_name_.clear();
   file.data_ = File::Adopt(descriptor);
   return file;
@@ -73,21 +82,29 @@ bool UnfinishedFile::PutInPlace(bool replace) {
   const std::string& name = folder_.Name();
   if (temporary_name_.empty() && !replace) {
     // linkat refuses a taken name, which no check before it could promise.
-    const bool placed = LinkUnnamed(name);
+    const bool placed = LinkUnnamed(data_.Descriptor(), folder_.Descriptor(), name.c_str());
     const bool closed = data_.Close();
     if (placed && !closed) unlinkat(folder_.Descriptor(), name.c_str(), 0);
     return placed && closed;
   }
   if (temporary_name_.empty() && !NameTemporarily()) {
-    data_.Close();
+    KeepingReason([this] { data_.Close(); });
     return false;
   }
   // Closed first, so that a delayed write error is met before the old file goes.
   if (!data_.Close()) {
-    RemoveTemporary();
+    KeepingReason([this] { RemoveTemporary(); });
     return false;
   }
-  return RenameTemporary(replace);
+  const int folder = folder_.Descriptor();
+  const bool placed = replace ? RenameTemporary()
+                              : RenameWithoutReplacing(folder, temporary_name_.c_str(), folder, name.c_str(), way_);
+  if (placed) {
+    temporary_name_.clear();
+  } else {
+    KeepingReason([this] { RemoveTemporary(); });
+  }
+  return placed;
 }
 
 void UnfinishedFile::Discard() {
@@ -98,8 +115,8 @@ void UnfinishedFile::Discard() {
 bool UnfinishedFile::NameTemporarily() {
   constexpr int kAttempts = 8;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::string name = UnfinishedName();
-    if (LinkUnnamed(name)) {
+    const std::string name = TemporaryName();
+    if (LinkUnnamed(data_.Descriptor(), folder_.Descriptor(), name.c_str())) {
       temporary_name_ = name;
       return true;
     }
@@ -108,30 +125,10 @@ bool UnfinishedFile::NameTemporarily() {
   return false;
 }
 
-bool UnfinishedFile::LinkUnnamed(const std::string& name) {
+bool UnfinishedFile::RenameTemporary() {
   const int folder = folder_.Descriptor();
-  // AT_EMPTY_PATH needs a capability that root has; without it the call fails with ENOENT, and an
-  // unprivileged process links its unnamed file through /proc instead.
-  if (linkat(data_.Descriptor(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
-  if (errno != ENOENT) return false;
-  const std::string proc_path = "/proc/self/fd/" + std::to_string(data_.Descriptor());
-  return linkat(AT_FDCWD, proc_path.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-bool UnfinishedFile::RenameTemporary(bool replace) {
-  const int folder = folder_.Descriptor();
-  const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
-  const std::optional<File> replaced = replace ? LockReplaced(folder, folder_.Name()) : File();
-  const bool renamed =
-      replaced && renameat2(folder, temporary_name_.c_str(), folder, folder_.Name().c_str(), flags) == 0;
-  if (renamed) {
-    temporary_name_.clear();
-  } else {
-    const int reason = errno;
-    RemoveTemporary();
-    errno = reason;
-  }
-  return renamed;
+  const std::optional<File> replaced = LockReplaced(folder, folder_.Name());
+  return replaced && renameat(folder, temporary_name_.c_str(), folder, folder_.Name().c_str()) == 0;
 }
 
 void UnfinishedFile::RemoveTemporary() {

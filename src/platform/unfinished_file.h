@@ -7,16 +7,12 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/file_system_ways.h"
 
 namespace copier {
 
-// Where the file system cannot hold an unnamed file, the file is written under a hidden name that starts
-// with this; a scan never takes such a name for a file of a job.
-inline constexpr std::string_view kUnfinishedNamePrefix = ".copier-unfinished-";
-
-// A fresh name of that kind, unlike any other run's, even of the same process.
-std::string UnfinishedName();
-
+// Where the file system cannot hold an unnamed file, the file is written under a temporary name of
+// temporary_names.h, which a scan never takes for a file of a job.
 class UnfinishedFile {
  public:
   UnfinishedFile() = default;
@@ -28,27 +24,33 @@ class UnfinishedFile {
 
   // A new, empty file in the folder that holds the path, for writing, and for reading back what was
   // written before it is named; the path's own name is not touched yet. Not open when the folder is
-  // missing or refuses a new file.
-  static UnfinishedFile Create(PathBelow path);
+  // missing or refuses a new file. The way it will be named is that of its file system.
+  static UnfinishedFile Create(PathBelow path, FileSystemWaysCache& ways);
 
   bool IsOpen() const { return data_.IsOpen(); }
   File& Data() { return data_; }
+  // It has a temporary name in its folder, which a killed run would leave behind.
+  bool HasTemporaryName() const { return !temporary_name_.empty(); }
+  // Its folder, while it is open.
+  const HeldFolder& Folder() const { return folder_; }
 
   // Closes the file and gives it its name. Without `replace` this fails when the name is taken, by
-  // whatever; with it one rename puts the file in place of what had the name. When the file cannot be
-  // closed or put in place it is removed: false, and nothing of it is left.
+  // whatever (on a file system that can do no better, taken between a look and the rename); with it one
+  // rename puts the file in place of what had the name. When the file cannot be closed or put in place
+  // it is removed: false, and nothing of it is left.
   bool PutInPlace(bool replace);
   // Closes and removes the file; nothing of it is left.
   void Discard();
 
  private:
   bool NameTemporarily();
-  bool LinkUnnamed(const std::string& name);
-  bool RenameTemporary(bool replace);
+  // In place of what has the name.
+  bool RenameTemporary();
   void RemoveTemporary();
 
   HeldFolder folder_;
   File data_;
+  NamingWay way_ = NamingWay::kUnnamed;
   // Empty while the file is unnamed.
   std::string temporary_name_;
 };

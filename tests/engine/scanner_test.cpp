@@ -19,6 +19,7 @@
 #include "job/job_list.h"
 #include "job/tag_line.h"
 #include "platform/cp1251.h"
+#include "platform/temporary_names.h"
 #include "support/scripted_window.h"
 #include "support/temp_folder.h"
 
@@ -126,7 +127,7 @@ TEST_F(ScannerTest, MissingSourceFolderAddsNothing) {
 
 // Links, FIFOs, sockets and device nodes are files of the job, made anew at the target, so they count no
 // bytes; a link to a folder is never entered. A file that a run is still writing, or that a killed one
-// left, is nobody's.
+// left, is nobody's, but a user's file whose name merely starts like one is a file like any other.
 TEST_F(ScannerTest, TreeWithCyrillicHiddenAndSkippedEntries) {
   temp.MakeFolder("Фото\\2010"_cpv);
   temp.WriteFile("Фото\\2010\\снимок.jpg"_cpv, "1234");
@@ -140,13 +141,15 @@ TEST_F(ScannerTest, TreeWithCyrillicHiddenAndSkippedEntries) {
   std::filesystem::create_symlink(temp.OsChild("Фото\\Опись.txt"_cpv), temp.OsChild("ссылка.txt"_cpv));
   ASSERT_EQ(mkfifo(temp.OsChild("канал"_cpv).c_str(), 0600), 0);
   ASSERT_EQ(mknod(temp.OsChild("гнездо"_cpv).c_str(), S_IFSOCK | 0600, 0), 0);
-  temp.WriteFile(".copier-unfinished-1-2", "unfinished");
+  temp.WriteFile(".copier-unfinished-1-2", "the user's");
+  temp.WriteFile(TemporaryName(), "unfinished");
 
   EXPECT_EQ(ScanTemp(), Sorted(std::vector<std::string>{
                             FolderLine(""),
                             FolderLine("\\.скрытая"_cpv),
                             FolderLine("\\Фото"_cpv),
                             FolderLine("\\Фото\\2010"_cpv),
+                            FileLine("\\.copier-unfinished-1-2", "10 байт"_cpv, ""),
                             FileLine("\\.скрытая\\.файл"_cpv, "3 байта"_cpv, ""),
                             FileLine("\\Фото\\2010\\снимок.jpg"_cpv, "4 байта"_cpv, ""),
                             FileLine("\\Фото\\Опись.txt"_cpv, "2 байта"_cpv, ""),
@@ -156,8 +159,8 @@ TEST_F(ScannerTest, TreeWithCyrillicHiddenAndSkippedEntries) {
                             FileLine("\\канал"_cpv, "0 байт"_cpv, ""),
                             FileLine("\\гнездо"_cpv, "0 байт"_cpv, ""),
                         }));
-  EXPECT_EQ(state.Counters.FilesTotal, 8);
-  EXPECT_EQ(state.Counters.BytesTotal, 10);
+  EXPECT_EQ(state.Counters.FilesTotal, 9);
+  EXPECT_EQ(state.Counters.BytesTotal, 20);
   EXPECT_TRUE(state.Log.Lines().empty());
   EXPECT_EQ(context.RelativeFolder, "");
 }

@@ -234,8 +234,10 @@ TEST_F(CliFaultTest, AnAttributeTheDestinationRefusesIsReportedAndAMoveKeepsItsS
         << c.name << result.err;
     EXPECT_TRUE(Holds("dst/src/file.bin", source)) << c.name;
     EXPECT_EQ(Read("dst/src/sub/inner.txt"), "inner") << c.name;
-    EXPECT_EQ(Verdict("\\file.bin"), "+") << c.name;
-    EXPECT_EQ(Exists("src/file.bin"), c.mode == "--copy" || c.refused == "dst/src/file.bin") << c.name;
+    // A move whose file stays is not done: the "-" has the results file try it again.
+    const bool file_kept = c.mode == "--move" && c.refused == "dst/src/file.bin";
+    EXPECT_EQ(Verdict("\\file.bin"), file_kept ? "-" : "+") << c.name;
+    EXPECT_EQ(Exists("src/file.bin"), c.mode == "--copy" || file_kept) << c.name;
     EXPECT_EQ(Exists("src/sub"), c.mode == "--copy" || c.refused == "dst/src/sub") << c.name;
     const std::vector<std::string> fired = faults.Fired();
     EXPECT_EQ(std::count(fired.begin(), fired.end(), "setxattr"), 1) << c.name;

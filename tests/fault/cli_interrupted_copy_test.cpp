@@ -63,37 +63,42 @@ class CliInterruptedCopyTest : public testing::Test, public test::CliFolder {
 };
 
 // Killed, the run leaves no name behind; the same command again makes the copy whole. Where unnamed
-// files are refused, the killed run's hidden name stays: no later run takes it for a file or removes it.
+// files are refused, the killed run's temporary name stays until the next run into that folder, which
+// sees that its writer is gone, removes it and says so. A user's file whose name merely starts like one
+// is copied as any other.
 TEST_F(CliInterruptedCopyTest, AKilledCopyRunAgainEndsWhole) {
+  Write("src/.copier-unfinished-notes", "notes");
   for (const bool unnamed_refused : {false, true}) {
+    SCOPED_TRACE(unnamed_refused ? "named temporaries" : "unnamed files");
     fs::remove_all(Path("dst"));
     Faults faults({Path("dst/src/large.bin")});
     if (unnamed_refused) faults.RefuseTmpfile();
     auto program = StartSlowly(Command(), faults);
     program->Signal(SIGKILL);
     EXPECT_EQ(program->Wait().signal, SIGKILL);
-    const std::vector<std::string> left = TargetNames();
-    ASSERT_EQ(left.size(), unnamed_refused ? 1u : 0u) << unnamed_refused;
+    std::vector<std::string> left = TargetNames();
+    std::erase(left, ".copier-unfinished-notes");
+    ASSERT_EQ(left.size(), unnamed_refused ? 1u : 0u);
     if (unnamed_refused) {
       ASSERT_TRUE(left[0].starts_with(".copier-unfinished-")) << left[0];
     }
-    const auto hidden_size = unnamed_refused ? fs::file_size(Path("dst/src/" + left[0])) : 0;
 
     const FaultInjection again(unnamed_refused ? Faults({}).RefuseTmpfile() : Faults({}));
-    const ProgramResult rerun = RunCli(Command());
+    const ProgramResult rerun = RunCli(Command({"--skip-identical"}));
     EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
     EXPECT_TRUE(Read("dst/src/large.bin") == source) << "byte-identical";
-    std::vector<std::string> expected = left;
-    expected.push_back("large.bin");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(TargetNames(), expected) << "no temporary of its own left";
-    if (!unnamed_refused) continue;
-    EXPECT_EQ(fs::file_size(Path("dst/src/" + left[0])), hidden_size) << "untouched";
-    const ProgramResult onward = RunCli({"--source", "dst", "--dest", "onward", "--no-save-results"});
-    EXPECT_EQ(onward.status, 0) << onward.out;
-    EXPECT_TRUE(Exists("onward/dst/src/large.bin"));
-    EXPECT_FALSE(Exists("onward/dst/src/" + left[0])) << "never a file of a job";
+    EXPECT_EQ(Read("dst/src/.copier-unfinished-notes"), "notes");
+    EXPECT_EQ(TargetNames(), (std::vector<std::string>{".copier-unfinished-notes", "large.bin"}));
+    if (unnamed_refused) {
+      EXPECT_NE(rerun.out.find("Удален недописанный файл прерванного запуска: " + Path("dst/src").string() + "/" +
+                               left[0]),
+                std::string::npos)
+          << rerun.out;
+    }
   }
+  const ProgramResult onward = RunCli({"--source", "dst", "--dest", "onward", "--no-save-results"});
+  EXPECT_EQ(onward.status, 0) << onward.out;
+  EXPECT_EQ(Read("onward/dst/src/.copier-unfinished-notes"), "notes");
 }
 
 // Replacing a good copy, a new one that does not arrive whole costs nothing: the old copy stays as it

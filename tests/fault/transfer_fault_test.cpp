@@ -1,6 +1,7 @@
 // The transfer meeting real failures of the system: unreadable regions, a full disk, a short write, a
 // failed sync or close. The preload library makes the calls fail; each test proves its fault fired.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/created_folders.h"
 #include "engine/operation_log.h"
 #include "engine/source_deletion.h"
 #include "engine/transfer.h"
@@ -20,6 +22,7 @@
 namespace copier {
 namespace {
 
+using test::AttributeRefusal;
 using test::FaultInjection;
 using test::Faults;
 using test::kChunk;
@@ -173,6 +176,9 @@ TEST_F(TransferFaultTest, AMoveAcrossFileSystemsDeletesItsSourcesAfterOneSyncATi
 TEST_F(TransferFaultTest, ACopyWhoseCloseFailsIsNotDone) {
   temp.MakeFolder("dst\\src");
   AddFile("\\closed.bin", Pattern(1000));
+  // Learnt before the fault, so that only the copy's own close meets it.
+  NamedFolder target_folder = NamedFolder::Open(temp.Child("dst\\src"));
+  state.Transfer.Ways.Of(HoldFolderOf({target_folder, "closed.bin"}));
   const FaultInjection faults(Faults({Target("closed.bin")}).FailClose());
   EXPECT_EQ(RunFile(), TransferResult::LineDone);
   EXPECT_EQ(Info(), "-");
@@ -210,6 +216,96 @@ TEST_F(TransferFaultTest, ASourceThatCannotBeDeletedIsDoneButStays) {
   EXPECT_TRUE(Logged(LogCategory::FilesNotDeleted));
   EXPECT_EQ(temp.ReadFile("dst\\src\\stuck.bin"), "stuck");
   EXPECT_EQ(faults.Fired(), (std::vector<std::string>{"exdev", "unlink"}));
+}
+
+// An extended attribute that the destination's file system keeps none of by design (as a FUSE drive answers:
+// EPERM, and a listing of the entry's attributes fails as well) is said once for the operation, and the
+// copy is done with no failure of its own; one refused for this entry alone (no right, no room) is its
+// failure. A move keeps the source either way, the one place the attribute is still kept, also where the
+// target was there before and is taken as identical; the "-" has the results file try the move again. The
+// same holds for a folder the operation made, which gets its attributes at the finish.
+TEST(RefusedAttributesTest, WhatNoFileThereKeepsIsSaidOnceAndAMoveKeepsItsSource) {
+  const std::string note = "Конечная файловая система не хранит: расширенные атрибуты"_cp;
+  const std::string missing = "в копии нет расширенных атрибутов: user.note "_cp;
+  const std::string file_kept = "исходный файл оставлен: "_cp;
+  const std::string folder_kept = "исходная папка оставлена: "_cp;
+  const struct {
+    const char* name;
+    OperationMode mode;
+    AttributeRefusal refusal;
+    bool identical_there;  // the folder and each target are in place before, as their sources
+  } cases[] = {
+      {"copy, none kept", OperationMode::Copy, AttributeRefusal::kNoneKept, false},
+      {"copy, denied", OperationMode::Copy, AttributeRefusal::kDenied, false},
+      {"copy, no room", OperationMode::Copy, AttributeRefusal::kNoRoom, false},
+      {"move, none kept", OperationMode::Move, AttributeRefusal::kNoneKept, false},
+      {"move, denied", OperationMode::Move, AttributeRefusal::kDenied, false},
+      {"move onto identical targets, none kept", OperationMode::Move, AttributeRefusal::kNoneKept, true},
+  };
+  const std::vector<std::string> names = {"sub\\a.bin", "sub\\b.bin"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneBlock block;
+    block.window.options.Mode = c.mode;
+    block.window.options.SkipIdentical = c.identical_there;
+    std::vector<std::filesystem::path> refusing = {block.temp.OsChild("dst\\src\\sub")};
+    for (const std::string& name : names)
+      refusing.push_back(block.temp.OsChild("dst\\src\\" + name));
+    // A refused target is copied, as across file systems, not renamed.
+    const FaultInjection faults(Faults(refusing).RefuseExtendedAttributes(c.refusal).RefuseRename());
+    for (const std::string& name : names) {
+      block.AddFile("\\" + name, name);
+      const std::filesystem::path source = block.temp.OsChild("src\\" + name);
+      ASSERT_EQ(setxattr(source.c_str(), "user.note", "hello", 5, 0), 0);
+      ASSERT_EQ(setxattr(source.parent_path().c_str(), "user.note", "hello", 5, XATTR_CREATE) == 0,
+                name == names.front());
+      if (c.identical_there) {
+        block.temp.MakeFolder("dst\\src\\sub");
+        block.temp.WriteFile("dst\\src\\" + name, name);
+        std::filesystem::last_write_time(block.temp.OsChild("dst\\src\\" + name),
+                                         std::filesystem::last_write_time(source));
+      }
+      EXPECT_EQ(block.RunFile(), TransferResult::LineDone) << name;
+    }
+    GiveCreatedFoldersTheirAttributes(block.state, block.window, c.mode);
+    DeleteLastSourcesOfDurableCopies(block.state, block.window);
+
+    const bool none_kept = c.refusal == AttributeRefusal::kNoneKept;
+    const std::string reason =
+        c.refusal == AttributeRefusal::kNoRoom ? "(No space left on device)" : "(Operation not permitted)";
+    const bool move = c.mode == OperationMode::Move;
+    const bool folder_made = !c.identical_there;
+    const LineList& log = block.state.Log.Lines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), note), none_kept ? 1 : 0);
+    EXPECT_EQ(block.state.Counters.FilesDone, 2);
+    EXPECT_EQ(block.Logged(LogCategory::FilesNotCreated), !move && !none_kept);
+    EXPECT_EQ(block.Logged(LogCategory::FoldersNotCreated), !move && !none_kept);
+    EXPECT_EQ(block.Logged(LogCategory::FilesNotDeleted), move);
+    EXPECT_EQ(block.Logged(LogCategory::FoldersNotRemoved), move && folder_made);
+    EXPECT_EQ(block.state.Transfer.SourceFoldersKept.size(), move && folder_made ? 1u : 0u);
+    std::vector<std::string> failures;
+    for (const FailureNote& failure : block.state.Failures)
+      failures.push_back(failure.Reason);
+    std::vector<std::string> expected;
+    if (move || !none_kept) {
+      expected.assign(names.size(), (move ? file_kept : "") + missing + reason);
+      if (folder_made) expected.push_back((move ? folder_kept : "") + missing + reason);
+    }
+    EXPECT_EQ(failures, expected);
+    for (std::size_t line = 0; line < names.size(); ++line) {
+      const std::string& name = names[line];
+      EXPECT_EQ(GetAttribute(block.state.JobList[block.state.JobList.size() - names.size() + line], kFileTag,
+                             kInfoAttribute),
+                move ? "-" : "+")
+          << name;
+      EXPECT_EQ(block.temp.ReadFile("dst\\src\\" + name), name);
+      EXPECT_TRUE(block.Exists("src\\" + name)) << name;
+    }
+    const std::vector<std::string> fired = faults.Fired();
+    const std::ptrdiff_t refused = std::ssize(names) + (folder_made ? 1 : 0);
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "setxattr"), refused);
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "listxattr"), none_kept ? refused : 0);
+  }
 }
 
 // A failed file leaves nothing under its name, and a replaced copy stays whole until the new one is
@@ -342,6 +438,8 @@ TEST_F(TransferFaultTest, NamedWhileWrittenTheCopyStillArrivesWhole) {
     window.options.ReplaceExisting = replace;
     const std::string bytes = Pattern(3 * kChunk);
     AddFile("\\" + name, bytes);
+    // Each as the first file of an operation, which learns the file system anew.
+    state.Transfer.Ways = {};
     const FaultInjection injection(Faults({Target(name)}).RefuseTmpfile());
     EXPECT_EQ(RunFile(), TransferResult::LineDone) << name;
     EXPECT_EQ(Info(), "+") << name;

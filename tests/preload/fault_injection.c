@@ -74,10 +74,15 @@ DEFINE_NEXT(openat)
 DEFINE_NEXT(rename)
 DEFINE_NEXT(renameat)
 DEFINE_NEXT(renameat2)
+DEFINE_NEXT(link)
+DEFINE_NEXT(linkat)
 DEFINE_NEXT(readdir)
 DEFINE_NEXT(setxattr)
 DEFINE_NEXT(lsetxattr)
 DEFINE_NEXT(fsetxattr)
+DEFINE_NEXT(listxattr)
+DEFINE_NEXT(llistxattr)
+DEFINE_NEXT(flistxattr)
 
 // ---------------------------------------------------------------------------------------------------------
 // The variables, read at every call so that a test can change them with setenv() between steps. Reading
@@ -718,10 +723,27 @@ int renameat(int from_directory, const char* from, int to_directory, const char*
   return next_renameat()(from_directory, from, to_directory, to);
 }
 
+// COPIER_FAULT_NO_RENAME_NOREPLACE=1: in every folder, as FUSE file systems and network shares answer.
 int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned int flags) {
+  if ((flags & RENAME_NOREPLACE) != 0 && flag_variable("COPIER_FAULT_NO_RENAME_NOREPLACE")) {
+    return fail("noreplace", EINVAL);
+  }
   if (rename_refused(from_directory, from, to_directory, to)) return fail("exdev", EXDEV);
   delay_rename(to_directory, to);
   return next_renameat2()(from_directory, from, to_directory, to, flags);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Hard links. COPIER_FAULT_NO_LINK=1: refused in every folder, as a FAT or exFAT drive refuses them.
+
+int link(const char* from, const char* to) {
+  if (flag_variable("COPIER_FAULT_NO_LINK")) return fail("nolink", EPERM);
+  return next_link()(from, to);
+}
+
+int linkat(int from_directory, const char* from, int to_directory, const char* to, int flags) {
+  if (flag_variable("COPIER_FAULT_NO_LINK")) return fail("nolink", EPERM);
+  return next_linkat()(from_directory, from, to_directory, to, flags);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -741,24 +763,54 @@ struct dirent64* readdir64(DIR* directory) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Giving an extended attribute: a file system with no room left for it, as ext4 answers for a value larger
-// than its block.
+// Giving an extended attribute. COPIER_FAULT_SETXATTR=1: a file system with no room left for it, as ext4
+// answers for a value larger than its block (ENOSPC); =denied: a right this process lacks (EPERM); =unkept:
+// a file system that keeps no extended attributes at all and answers EPERM, whose listing of a fault file's
+// attributes then fails with EOPNOTSUPP as well.
 
-static bool setxattr_refused(void) {
-  return flag_variable("COPIER_FAULT_SETXATTR");
+// The error a fault file's setxattr fails with, or 0.
+static int setxattr_error(void) {
+  static const char name[] = "COPIER_FAULT_SETXATTR";
+  const char* text = variable(name);
+  if (text == NULL) return 0;
+  if (strcmp(text, "denied") == 0 || strcmp(text, "unkept") == 0) return EPERM;
+  return flag_variable(name) ? ENOSPC : 0;
+}
+
+static bool attributes_unkept(void) {
+  const char* text = variable("COPIER_FAULT_SETXATTR");
+  return text != NULL && strcmp(text, "unkept") == 0;
 }
 
 int setxattr(const char* path, const char* name, const void* value, size_t size, int flags) {
-  if (setxattr_refused() && is_fault_path(AT_FDCWD, path)) return fail("setxattr", ENOSPC);
+  const int error = setxattr_error();
+  if (error != 0 && is_fault_path(AT_FDCWD, path)) return fail("setxattr", error);
   return next_setxattr()(path, name, value, size, flags);
 }
 
 int lsetxattr(const char* path, const char* name, const void* value, size_t size, int flags) {
-  if (setxattr_refused() && is_fault_path(AT_FDCWD, path)) return fail("setxattr", ENOSPC);
+  const int error = setxattr_error();
+  if (error != 0 && is_fault_path(AT_FDCWD, path)) return fail("setxattr", error);
   return next_lsetxattr()(path, name, value, size, flags);
 }
 
 int fsetxattr(int descriptor, const char* name, const void* value, size_t size, int flags) {
-  if (setxattr_refused() && is_fault_descriptor(descriptor)) return fail("setxattr", ENOSPC);
+  const int error = setxattr_error();
+  if (error != 0 && is_fault_descriptor(descriptor)) return fail("setxattr", error);
   return next_fsetxattr()(descriptor, name, value, size, flags);
+}
+
+ssize_t listxattr(const char* path, char* names, size_t size) {
+  if (attributes_unkept() && is_fault_path(AT_FDCWD, path)) return fail("listxattr", EOPNOTSUPP);
+  return next_listxattr()(path, names, size);
+}
+
+ssize_t llistxattr(const char* path, char* names, size_t size) {
+  if (attributes_unkept() && is_fault_path(AT_FDCWD, path)) return fail("listxattr", EOPNOTSUPP);
+  return next_llistxattr()(path, names, size);
+}
+
+ssize_t flistxattr(int descriptor, char* names, size_t size) {
+  if (attributes_unkept() && is_fault_descriptor(descriptor)) return fail("listxattr", EOPNOTSUPP);
+  return next_flistxattr()(descriptor, names, size);
 }

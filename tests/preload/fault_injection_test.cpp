@@ -28,6 +28,7 @@ namespace copier {
 namespace {
 
 using namespace std::chrono_literals;
+using test::AttributeRefusal;
 using test::FaultInjection;
 using test::Faults;
 using test::TempFolder;
@@ -391,6 +392,28 @@ TEST_F(FaultFiles, GivingAnExtendedAttributeFindsNoRoom) {
   EXPECT_EQ(Outcome(getxattr(data.c_str(), "user.a", nullptr, 0)), Failure(ENODATA)) << "nothing set";
   EXPECT_EQ(Outcome(setxattr(Os("other").c_str(), "user.a", "1", 1, 0)), "0");
   EXPECT_EQ(faults.Fired(), (Lines{"setxattr", "setxattr", "setxattr"}));
+}
+
+// Refused as a right this process lacks, or by a file system that keeps no attributes, whose listing of
+// them fails too; the listing of another file still works.
+TEST_F(FaultFiles, GivingAnExtendedAttributeIsDeniedOrFindsNoneKept) {
+  temp_.WriteFile("data", content_);
+  temp_.WriteFile("other", content_);
+  const std::string data = Os("data");
+  const Descriptor file = Open("data", O_RDONLY);
+  {
+    FaultInjection faults(Faults({Os("data")}).RefuseExtendedAttributes(AttributeRefusal::kDenied));
+    EXPECT_EQ(Outcome(fsetxattr(file, "user.a", "1", 1, 0)), Failure(EPERM));
+    EXPECT_EQ(Outcome(listxattr(data.c_str(), nullptr, 0)), "0");
+    EXPECT_EQ(faults.Fired(), (Lines{"setxattr"}));
+  }
+  FaultInjection faults(Faults({Os("data")}).RefuseExtendedAttributes(AttributeRefusal::kNoneKept));
+  EXPECT_EQ(Outcome(lsetxattr(data.c_str(), "user.a", "1", 1, 0)), Failure(EPERM));
+  EXPECT_EQ(Outcome(listxattr(data.c_str(), nullptr, 0)), Failure(EOPNOTSUPP));
+  EXPECT_EQ(Outcome(llistxattr(data.c_str(), nullptr, 0)), Failure(EOPNOTSUPP));
+  EXPECT_EQ(Outcome(flistxattr(file, nullptr, 0)), Failure(EOPNOTSUPP));
+  EXPECT_EQ(Outcome(listxattr(Os("other").c_str(), nullptr, 0)), "0");
+  EXPECT_EQ(faults.Fired(), (Lines{"setxattr", "listxattr", "listxattr", "listxattr"}));
 }
 
 // The marker comes as the wait begins, so a test can act while the rename is held.

@@ -6,22 +6,25 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace copier::test {
 
 namespace {
 
-constexpr const char* kVariables[] = {
-    "COPIER_FAULT_FILES",           "COPIER_FAULT_READ_EIO",  "COPIER_FAULT_WRITE_AFTER",
-    "COPIER_FAULT_WRITE_MODE",      "COPIER_FAULT_FSYNC",     "COPIER_FAULT_CLOSE",
-    "COPIER_FAULT_UNLINK",          "COPIER_FAULT_OPEN",      "COPIER_FAULT_MARKER",
-    "COPIER_FAULT_RENAME_DELAY_MS", "COPIER_FAULT_READ_FLIP", "COPIER_FAULT_LIST",
-    "COPIER_FAULT_NO_TMPFILE",      "COPIER_FAULT_RENAME",    "COPIER_FAULT_NO_KERNEL_COPY"};
-
+// Every variable of the fault library, found by its prefix, so that no fault of one test outlives it into
+// the next one in the same process, whatever variables the library gains.
 void ClearVariables() {
-  for (const char* name : kVariables)
-    unsetenv(name);
+  std::vector<std::string> names;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text = *variable;
+    if (text.starts_with("COPIER_FAULT_")) names.emplace_back(text.substr(0, text.find('=')));
+  }
+  for (const std::string& name : names)
+    unsetenv(name.c_str());
 }
 
 std::filesystem::path NewMarker() {
@@ -84,6 +87,16 @@ Faults& Faults::RefuseTmpfile() {
   return *this;
 }
 
+Faults& Faults::RefuseRenameNoReplace() {
+  variables_["COPIER_FAULT_NO_RENAME_NOREPLACE"] = "1";
+  return *this;
+}
+
+Faults& Faults::RefuseLink() {
+  variables_["COPIER_FAULT_NO_LINK"] = "1";
+  return *this;
+}
+
 Faults& Faults::RefuseRename() {
   variables_["COPIER_FAULT_RENAME"] = "1";
   return *this;
@@ -99,8 +112,9 @@ Faults& Faults::FailOpen() {
   return *this;
 }
 
-Faults& Faults::RefuseExtendedAttributes() {
-  variables_["COPIER_FAULT_SETXATTR"] = "1";
+Faults& Faults::RefuseExtendedAttributes(AttributeRefusal why) {
+  const char* const values[] = {"1", "denied", "unkept"};
+  variables_["COPIER_FAULT_SETXATTR"] = values[static_cast<int>(why)];
   return *this;
 }
 

@@ -20,6 +20,9 @@ namespace copier::test {
 
 enum class WriteMode { kEnospc, kShort };
 enum class KernelCopies { kOfFaultFiles, kEvery };
+// Why a file system refuses an extended attribute: no room for it (ENOSPC), a right this process lacks
+// (EPERM), or it keeps none at all (EPERM, and a listing of the file's attributes fails with EOPNOTSUPP).
+enum class AttributeRefusal { kNoRoom, kDenied, kNoneKept };
 
 class Faults {
  public:
@@ -39,14 +42,18 @@ class Faults {
   Faults& FailList();    // readdir of a fault folder fails with EIO
   // Every open with O_TMPFILE fails with EOPNOTSUPP, as on a file system without unnamed files.
   Faults& RefuseTmpfile();
+  // In every folder, renameat2 refuses RENAME_NOREPLACE (EINVAL), as FUSE file systems and network shares
+  // do; and link and linkat refuse (EPERM), as FAT and exFAT do.
+  Faults& RefuseRenameNoReplace();
+  Faults& RefuseLink();
   // A fault file cannot be renamed to another folder, nor another folder's file onto it (EXDEV), as when
   // the two folders lie on two file systems.
   Faults& RefuseRename();
   // copy_file_range fails with EXDEV, for the fault files or for every file: a copy then goes through
   // plain reads and writes of one chunk each, as slow as a small chunk size makes it.
   Faults& RefuseKernelCopy(KernelCopies which = KernelCopies::kOfFaultFiles);
-  // Giving a fault file an extended attribute fails with ENOSPC, as on a file system without room for it.
-  Faults& RefuseExtendedAttributes();
+  // Giving a fault file an extended attribute fails, for the reason given.
+  Faults& RefuseExtendedAttributes(AttributeRefusal why = AttributeRefusal::kNoRoom);
   // A rename onto a fault file waits this long first; its marker line comes as the wait begins.
   Faults& DelayRename(std::chrono::milliseconds delay);
 
@@ -69,7 +76,8 @@ class FaultInjection {
   ~FaultInjection();
 
   // The faults that fired so far, in order: "read", "flip", "write", "fsync", "syncfs", "close", "unlink",
-  // "open", "list", "tmpfile", "rename", "exdev", "nocopy", "setxattr".
+  // "open", "list", "tmpfile", "noreplace", "nolink", "rename", "exdev", "nocopy", "setxattr",
+  // "listxattr".
   std::vector<std::string> Fired() const;
 
  private:

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace copier::test {
 
@@ -70,6 +71,21 @@ ProgramResult RunningProgram::Wait() {
   int status = 0;
   rusage usage{};
   wait4(pid_, &status, 0, &usage);
+  return Ended(status, usage);
+}
+
+std::optional<ProgramResult> RunningProgram::WaitAtMost(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid_, &status, WNOHANG, &usage) == pid_) return Ended(status, usage);
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+ProgramResult RunningProgram::Ended(int status, const rusage& usage) {
   pid_ = -1;
   ProgramResult result;
   result.max_resident_kib = usage.ru_maxrss;

@@ -2,9 +2,12 @@
 // and signalled while it works.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +31,13 @@ class RunningProgram {
 
   void Signal(int signal) const;
   ProgramResult Wait();
+  // The result once the program has ended, or nothing when it still runs after `limit`: a program that
+  // must not hang is not waited for forever.
+  std::optional<ProgramResult> WaitAtMost(std::chrono::milliseconds limit);
 
  private:
+  ProgramResult Ended(int status, const rusage& usage);
+
   pid_t pid_ = -1;
   std::filesystem::path out_, err_;
 };
